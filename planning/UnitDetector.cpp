@@ -4,12 +4,12 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include <cmath>
 #include <cstdint>
 #include <utility>
 
 #include "planning/PortList.h"
 #include "planning/UpgradeSetup.h"
+#include "programmers/LongWait.h"
 #include "serial/UnitProtocol.h"
 #include "wizard/StepSequence.h"
 
@@ -76,15 +76,12 @@ const wxChar* const kVersionLogFormats[VERSION_COUNT] = {
     wxT("Lumora/OSD version: %s"), wxT("UART version: %s"),
 };
 
-double g_longWaitScale = 1.0;
-
 }  // namespace
 
-CUnitDetector::CUnitDetector(CUpgradeSetup& setup, Host& host) : m_setup(setup), m_host(host) {}
+CUnitDetector::CUnitDetector(CUpgradeSetup& setup, CStepHost& host)
+    : m_setup(setup), m_host(host) {}
 
 CUnitDetector::~CUnitDetector() = default;
-
-void CUnitDetector::SetLongWaitScaleForTesting(double scale) { g_longWaitScale = scale; }
 
 int CUnitDetector::Run() {
   CUpgradeSetup& setup = m_setup;
@@ -238,13 +235,11 @@ void CUnitDetector::KeepCandidate(size_t index) {
 }
 
 bool CUnitDetector::Wait(int milliseconds) {
-  if (!m_stopped && !m_host.Delay(milliseconds)) m_stopped = true;
+  if (!m_stopped && !m_host.Pause(milliseconds)) m_stopped = true;
   return !m_stopped;
 }
 
-bool CUnitDetector::WaitLong(int milliseconds) {
-  return Wait(static_cast<int>(std::lround(milliseconds * g_longWaitScale)));
-}
+bool CUnitDetector::WaitLong(int milliseconds) { return Wait(LongWait(milliseconds)); }
 
 void CUnitDetector::ShowFoundText() {
   wxString text;
@@ -258,7 +253,7 @@ void CUnitDetector::ShowFoundText() {
     text += wxGetTranslation("Checking current versions...");
   text.Replace("<PORT>", m_setup.m_portName);
   text.Replace("<MODEL>", m_setup.m_unit.m_model);
-  m_host.ShowStatus(text);
+  m_host.SetLabel(text);
 }
 
 bool CUnitDetector::ReadOut() {
@@ -277,7 +272,7 @@ bool CUnitDetector::ReadOut() {
     port.SendCommand(kPowerOnCommand);
     for (int percent = 0; percent <= kPowerOnLastPercent; ++percent) {
       if (!WaitLong(kPowerOnStepMs)) return false;
-      m_host.ShowPowerOnProgress(percent);
+      m_host.SetGauge(percent);
     }
     for (const VersionQuery& query : kVersionQueries) {
       // A unit gone silent costs each query its time-out; a closing wizard stops here.

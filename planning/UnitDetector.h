@@ -9,28 +9,18 @@
 #include <memory>
 #include <vector>
 
+#include "programmers/StepHost.h"
 #include "serial/ComPort.h"
 
 class CUpgradeSetup;
 
 class CUnitDetector {
  public:
-  // What the run needs from the step that hosts it; called on the run's thread.
-  class Host {
-   public:
-    virtual ~Host() = default;
-    // Waits; false when the run is to end at once (the wizard is closing).
-    virtual bool Delay(int milliseconds) = 0;
-    // The found text (or the versions note) for the panel's status line.
-    virtual void ShowStatus(const wxString& text) = 0;
-    // Percent of the power-on wait passed.
-    virtual void ShowPowerOnProgress(int percent) = 0;
-  };
-
   // Run's result when a Delay was cut short: no step is to be requested.
   static constexpr int kStopped = -1;
 
-  CUnitDetector(CUpgradeSetup& setup, Host& host);
+  // host: its label shows the found text or the versions note, its gauge the power-on wait.
+  CUnitDetector(CUpgradeSetup& setup, CStepHost& host);
   ~CUnitDetector();
   CUnitDetector(const CUnitDetector&) = delete;
   CUnitDetector& operator=(const CUnitDetector&) = delete;
@@ -50,11 +40,6 @@ class CUnitDetector {
 
   bool Stopped() const { return m_stopped; }
 
-  // Tests only: multiplies the long waits (the 300 ms steps of the power-on wait and the
-  // 2000 ms pauses) so a run against a simulated unit takes less than a minute. The short
-  // waits of the probe's exchanges keep their values. 1.0 = the product's timing.
-  static void SetLongWaitScaleForTesting(double scale);
-
  private:
   struct Candidate {
     wxString name;
@@ -71,7 +56,7 @@ class CUnitDetector {
   void LogVersions();
 
   CUpgradeSetup& m_setup;
-  Host& m_host;
+  CStepHost& m_host;
   std::vector<Candidate> m_candidates;
   bool m_stopped = false;
 };

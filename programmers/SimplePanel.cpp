@@ -21,7 +21,11 @@ SimplePanel::SimplePanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
   sizer->AddStretchSpacer(1);
   m_gauge = new wxGaugeEx(this, wxID_ANY, CGaugeScale::kRange, wxDefaultPosition, wxDefaultSize,
                           wxGA_HORIZONTAL, wxDefaultValidator, "ID_GAUGE1");
-  sizer->Add(m_gauge, 0, wxALL | wxEXPAND, kBorder);
+  m_timeLeft = new wxStaticText(this, wxID_ANY, wxEmptyString);
+  auto* gaugeRow = new wxBoxSizer(wxHORIZONTAL);
+  gaugeRow->Add(m_gauge, 1, wxALIGN_CENTRE_VERTICAL);
+  gaugeRow->Add(m_timeLeft, 0, wxLEFT | wxALIGN_CENTRE_VERTICAL, kBorder);
+  sizer->Add(gaugeRow, 0, wxALL | wxEXPAND, kBorder);
   SetSizer(sizer);
   sizer->Fit(this);
   sizer->SetSizeHints(this);
@@ -30,4 +34,11 @@ SimplePanel::SimplePanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
   m_gauge->Hide();
   m_gauge->SetPhases(kSinglePhase, 1);
   m_gauge->SetPhase(0);
+}
+
+void SimplePanel::ShowWorking(const wxString& text) {
+  m_label->SetLabel(text);
+  m_label->Show();
+  m_gauge->Show();
+  Layout();
 }

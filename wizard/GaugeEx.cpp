@@ -1,36 +1,16 @@
 // Phased progress bar with its own glide timer.
 #include "wizard/GaugeEx.h"
 
-#include <wx/thread.h>
-#include <wx/toplevel.h>
-
-#include <vector>
-
 wxGaugeEx::wxGaugeEx(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos,
                      const wxSize& size, long style, const wxValidator& validator,
                      const wxString& name)
-    : wxGauge(parent, id, range, pos, size, style, validator, name) {
-  wxWindow* top = wxGetTopLevelParent(this);
-  m_guiQueue = top != nullptr ? static_cast<wxEvtHandler*>(top)
-                              : static_cast<wxEvtHandler*>(static_cast<wxGauge*>(this));
-}
+    : wxGauge(parent, id, range, pos, size, style, validator, name) {}
 
 void wxGaugeEx::SetPhases(const double* weights, int count) {
-  if (!wxThread::IsMain()) {
-    std::vector<double> table;
-    if (weights != nullptr && count > 0) table.assign(weights, weights + count);
-    m_guiQueue->CallAfter(
-        [this, table] { SetPhases(table.data(), static_cast<int>(table.size())); });
-    return;
-  }
   if (m_scale.SetPhases(weights, count)) SetPhase(0);
 }
 
 void wxGaugeEx::SetPhase(int index) {
-  if (!wxThread::IsMain()) {
-    m_guiQueue->CallAfter([this, index] { SetPhase(index); });
-    return;
-  }
   if (m_scale.SetPhase(index)) SetValue(0);
 }
 

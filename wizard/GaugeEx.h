@@ -19,8 +19,7 @@ class wxGaugeEx : public wxGauge, public wxTimer {
             const wxValidator& validator = wxDefaultValidator,
             const wxString& name = wxASCII_STR(wxGaugeNameStr));
 
-  // May be called from a worker thread: the call is then carried out on the GUI thread, in
-  // order with the events the step posts to the dialog. The table is copied.
+  // GUI thread only (a worker goes through its step's bridge). The table is copied.
   void SetPhases(const double* weights, int count);
   // An index outside the table changes nothing, not even a running glide.
   void SetPhase(int index);
@@ -42,7 +41,4 @@ class wxGaugeEx : public wxGauge, public wxTimer {
   int m_duration = 0;  // ms, 0 = no glide
   int m_from = 0;
   int m_to = 0;
-  // Handler whose queue carries calls made from worker threads: the top-level window, which
-  // also receives the step's own posts, so both stay in order.
-  wxEvtHandler* m_guiQueue;
 };

@@ -88,6 +88,7 @@ upgradeDialog::upgradeDialog(wxWindow* parent, wxWindowID id, const wxChar* cons
   Bind(EVT_LAYOUT, &upgradeDialog::OnLayout, this);
   Bind(EVT_GOTO_STEP, &upgradeDialog::OnGotoStep, this);
   Bind(EVT_ASK_QUESTION, &upgradeDialog::OnAskQuestion, this);
+  Bind(EVT_SET_PHASES, &upgradeDialog::OnSetPhases, this);
 
   const wxString title = m_setup.ExpandModel(wxGetTranslation("<MODEL> Firmware Loader"));
   SetTitle(title);
@@ -226,11 +227,17 @@ void upgradeDialog::OnUpdateNext(wxUpdateUIEvent& event) {
   if (m_step != nullptr) event.Enable(m_step->CanGoForward());
 }
 
+bool upgradeDialog::FromCurrentStep(const wxEvent& event) const {
+  return m_step != nullptr && event.GetId() == m_step->Serial();
+}
+
 void upgradeDialog::OnSetLabel(wxCommandEvent& event) {
+  if (!FromCurrentStep(event)) return;
   static_cast<wxWindow*>(event.GetClientData())->SetLabel(event.GetString());
 }
 
 void upgradeDialog::OnSetGauge(wxCommandEvent& event) {
+  if (!FromCurrentStep(event)) return;
   auto* gauge = static_cast<wxGauge*>(event.GetClientData());
   auto* phased = dynamic_cast<wxGaugeEx*>(gauge);
   if (event.GetExtraLong() != 0 && phased != nullptr) {
@@ -241,13 +248,24 @@ void upgradeDialog::OnSetGauge(wxCommandEvent& event) {
 }
 
 void upgradeDialog::OnLayout(wxCommandEvent& event) {
+  if (!FromCurrentStep(event)) return;
   static_cast<wxWindow*>(event.GetClientData())->Layout();
 }
 
-void upgradeDialog::OnGotoStep(wxCommandEvent&) {
-  if (m_step != nullptr) GoToStep(m_step->GetRequestedStep());
+void upgradeDialog::OnGotoStep(wxCommandEvent& event) {
+  if (FromCurrentStep(event)) GoToStep(m_step->GetRequestedStep());
 }
 
-void upgradeDialog::OnAskQuestion(wxCommandEvent&) {
-  if (m_step != nullptr) m_step->ShowPendingQuestion();
+void upgradeDialog::OnAskQuestion(wxCommandEvent& event) {
+  if (FromCurrentStep(event)) m_step->ShowPendingQuestion();
+}
+
+void upgradeDialog::OnSetPhases(wxThreadEvent& event) {
+  if (!FromCurrentStep(event)) return;
+  const auto change = event.GetPayload<GaugePhaseChange>();
+  if (change.weights.empty()) {
+    change.gauge->SetPhase(change.phase);
+  } else {
+    change.gauge->SetPhases(change.weights.data(), static_cast<int>(change.weights.size()));
+  }
 }

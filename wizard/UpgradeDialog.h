@@ -53,6 +53,9 @@ class upgradeDialog : public wxDialog {
   void OnLayout(wxCommandEvent& event);
   void OnGotoStep(wxCommandEvent& event);
   void OnAskQuestion(wxCommandEvent& event);
+  void OnSetPhases(wxThreadEvent& event);
+  // False for an event that a step which has since gone left in the queue.
+  bool FromCurrentStep(const wxEvent& event) const;
 
   // Creates the step at index and keeps it when it is there and enabled.
   bool TryStep(int index);

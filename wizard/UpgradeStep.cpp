@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/window.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "wizard/GaugeEx.h"
@@ -14,10 +15,15 @@ wxDEFINE_EVENT(EVT_SET_GAUGE, wxCommandEvent);
 wxDEFINE_EVENT(EVT_LAYOUT, wxCommandEvent);
 wxDEFINE_EVENT(EVT_GOTO_STEP, wxCommandEvent);
 wxDEFINE_EVENT(EVT_ASK_QUESTION, wxCommandEvent);
+wxDEFINE_EVENT(EVT_SET_PHASES, wxThreadEvent);
 
 wxIMPLEMENT_ABSTRACT_CLASS(CUpgradeStep, wxObject);
 
-CUpgradeStep::CUpgradeStep() : wxThread(wxTHREAD_JOINABLE) {}
+namespace {
+std::atomic<int> g_nextSerial{1};
+}  // namespace
+
+CUpgradeStep::CUpgradeStep() : wxThread(wxTHREAD_JOINABLE), m_serial(g_nextSerial++) {}
 
 CUpgradeStep::~CUpgradeStep() = default;
 
@@ -43,6 +49,7 @@ void CUpgradeStep::Post(wxEvent* event) {
     delete event;
     return;
   }
+  event->SetId(m_serial);
   wxQueueEvent(m_target, event);
 }
 
@@ -93,6 +100,26 @@ void CUpgradeStep::LayoutWindow(wxWindow* window) {
   Post(MakeEvent(EVT_LAYOUT, window));
 }
 
+void CUpgradeStep::SetGaugePhases(wxGaugeEx* gauge, const std::vector<double>& weights) {
+  if (wxThread::IsMain()) {
+    gauge->SetPhases(weights.data(), static_cast<int>(weights.size()));
+    return;
+  }
+  auto* event = new wxThreadEvent(EVT_SET_PHASES);
+  event->SetPayload(GaugePhaseChange{gauge, weights, 0});
+  Post(event);
+}
+
+void CUpgradeStep::SetGaugePhase(wxGaugeEx* gauge, int phase) {
+  if (wxThread::IsMain()) {
+    gauge->SetPhase(phase);
+    return;
+  }
+  auto* event = new wxThreadEvent(EVT_SET_PHASES);
+  event->SetPayload(GaugePhaseChange{gauge, {}, phase});
+  Post(event);
+}
+
 void CUpgradeStep::RequestStep(int target) {
   m_requestedStep = target;
   Post(MakeEvent(EVT_GOTO_STEP, nullptr));
@@ -113,7 +140,9 @@ int CUpgradeStep::AskQuestion(const wxString& message, const wxString& caption, 
   m_questionStyle = style;
   m_questionPending = true;
   m_questionAnswered = false;
-  wxQueueEvent(m_target, MakeEvent(EVT_ASK_QUESTION, nullptr));
+  wxCommandEvent* event = MakeEvent(EVT_ASK_QUESTION, nullptr);
+  event->SetId(m_serial);
+  wxQueueEvent(m_target, event);
   m_changed.wait(lock, [this] { return m_questionAnswered || m_cancelled; });
   m_questionPending = false;
   return m_questionAnswered ? m_answer : wxCANCEL;

@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "wizard/StepSequence.h"
 
@@ -17,7 +18,9 @@ class wxGauge;
 class wxGaugeEx;
 class wxWindow;
 
-// Events a worker posts to its step's m_target (a wxCommandEvent with id 0 each):
+// Events a worker posts to its step's m_target. Each carries the posting step's Serial()
+// as its id, so the dialog drops what a step that has gone left in the queue.
+// wxCommandEvents:
 // client data = the control, string = the new label.
 wxDECLARE_EVENT(EVT_SET_LABEL, wxCommandEvent);
 // client data = the gauge (as wxGauge*), int = value or percentage, extra long = 0 for a
@@ -29,6 +32,14 @@ wxDECLARE_EVENT(EVT_LAYOUT, wxCommandEvent);
 wxDECLARE_EVENT(EVT_GOTO_STEP, wxCommandEvent);
 // no payload: the receiver calls ShowPendingQuestion of the current step.
 wxDECLARE_EVENT(EVT_ASK_QUESTION, wxCommandEvent);
+// A wxThreadEvent with a GaugePhaseChange payload.
+wxDECLARE_EVENT(EVT_SET_PHASES, wxThreadEvent);
+
+struct GaugePhaseChange {
+  wxGaugeEx* gauge = nullptr;
+  std::vector<double> weights;  // empty: only select phase
+  int phase = 0;
+};
 
 // A step is created by class name (wxCreateDynamicObject), so every concrete step declares
 // wxDECLARE_DYNAMIC_CLASS and implements wxIMPLEMENT_DYNAMIC_CLASS(CMyStep, CUpgradeStep)
@@ -67,6 +78,9 @@ class CUpgradeStep : public wxObject, public wxThread {
   void SetGaugeValue(wxGauge* gauge, int value);
   void AnimateGauge(wxGaugeEx* gauge, int percent, int milliseconds);
   void LayoutWindow(wxWindow* window);
+  // The gauge's phase table (copied; phase 0 becomes current) and its current phase.
+  void SetGaugePhases(wxGaugeEx* gauge, const std::vector<double>& weights);
+  void SetGaugePhase(wxGaugeEx* gauge, int phase);
   // Stores the target and always posts EVT_GOTO_STEP, also on the GUI thread.
   void RequestStep(int target);
 
@@ -87,6 +101,8 @@ class CUpgradeStep : public wxObject, public wxThread {
   bool WaitForEnd(int timeoutMs);
   // Answers the question the worker is waiting on, if any.
   void ShowPendingQuestion();
+  // Unique per step object for the life of the program: the id of its posted events.
+  int Serial() const { return m_serial; }
 
   CUpgradeSetup* m_setup = nullptr;  // the dialog's shared state, not owned
   wxWindow* m_target = nullptr;      // receiver of posted events (the dialog), not owned
@@ -98,6 +114,7 @@ class CUpgradeStep : public wxObject, public wxThread {
   // Queues event to m_target unless the link is closed; takes ownership of event.
   void Post(wxEvent* event);
 
+  const int m_serial;
   std::mutex m_lock;  // guards everything below and m_target while the worker runs
   std::condition_variable m_changed;
   bool m_cancelled = false;   // set by the GUI thread when the wizard closes

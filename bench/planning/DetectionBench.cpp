@@ -23,14 +23,20 @@ constexpr double kWaitMs = 600;  // 500 ms after the breaks, 100 ms for the answ
 constexpr double kSettleAfterOpenMs = 100;
 constexpr double kBootLoaderSearchMs = 2 * (16 * 20 + 100) + 2000;
 
-class SleepingHost : public CUnitDetector::Host {
+class SleepingHost : public CStepHost {
  public:
-  bool Delay(int milliseconds) override {
+  bool Pause(int milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     return true;
   }
-  void ShowStatus(const wxString&) override {}
-  void ShowPowerOnProgress(int) override {}
+  bool IsClosing() override { return false; }
+  void SetLabel(const wxString&) override {}
+  void SetGauge(int) override {}
+  void AnimateGauge(int, int) override {}
+  void SetPhases(const std::vector<double>&) override {}
+  void SetPhase(int) override {}
+  void ShowTimeLeft(int) override {}
+  int Ask(const wxString&, const wxString&, long) override { return wxCANCEL; }
 };
 
 struct Bench {

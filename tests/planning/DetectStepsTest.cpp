@@ -10,6 +10,7 @@
 
 #include "planning/ComPortPanel.h"
 #include "planning/UnitDetector.h"
+#include "programmers/LongWait.h"
 #include "programmers/SimplePanel.h"
 #include "support/GuiWait.h"
 #include "support/LogCapture.h"
@@ -78,14 +79,14 @@ void Click(wxButton* button) {
 class DetectStepsTest : public testing::Test {
  protected:
   void SetUp() override {
-    CUnitDetector::SetLongWaitScaleForTesting(kLongWaitScale);
+    SetLongWaitScaleForTesting(kLongWaitScale);
     m_dialog = new upgradeDialog(nullptr, wxID_ANY, kSteps);
     m_dialog->Show();
   }
   void TearDown() override {
     if (m_dialog) m_dialog->Destroy();
     EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }));
-    CUnitDetector::SetLongWaitScaleForTesting(1.0);
+    SetLongWaitScaleForTesting(1.0);
   }
   bool ReachesStep(int index) {
     return PumpUntil([&] { return m_dialog->GetStepIndex() == index; }, kDetectionBound);
@@ -192,7 +193,7 @@ TEST_F(DetectStepsTest, ForcedPortSkipsThePortStep) {
 
 TEST_F(DetectStepsTest, ClosingDuringThePowerOnWaitEndsAtOnce) {
   // The product's own timing: the power-on wait alone would take 30 s.
-  CUnitDetector::SetLongWaitScaleForTesting(1.0);
+  SetLongWaitScaleForTesting(1.0);
   CSimUnit& unit = ports.AddUnit("COM1");
   m_dialog->m_setup.m_portName = ports.Path("COM1");
   m_dialog->GoToStep(kDetectStep);

@@ -11,9 +11,11 @@
 
 #include "planning/UnitDetector.h"
 #include "planning/UpgradeSetup.h"
+#include "programmers/LongWait.h"
 #include "serial/ComPort.h"
 #include "sim/SimBootLoader.h"
 #include "support/LogCapture.h"
+#include "support/RecordingHost.h"
 #include "support/WaitFor.h"
 #include "tests/planning/SimPorts.h"
 #include "wizard/StepSequence.h"
@@ -23,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using detecttest::SimPorts;
 using testsupport::LogCapture;
+using testsupport::RecordingHost;
 using testsupport::WaitFor;
 
 // The long waits (30.3 s power-on, 2 s pauses) shrink to a hundredth; the probe's own
@@ -30,33 +33,10 @@ using testsupport::WaitFor;
 constexpr double kLongWaitScale = 0.01;
 constexpr auto kBound = 5s;
 
-// Records what the run shows, in order; waits as the product would.
-class RecordingHost : public CUnitDetector::Host {
- public:
-  bool Delay(int milliseconds) override {
-    if (delaysLeft >= 0 && delaysLeft-- == 0) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    return true;
-  }
-  void ShowStatus(const wxString& text) override {
-    statuses.push_back(text);
-    shown.push_back("status");
-  }
-  void ShowPowerOnProgress(int percent) override {
-    progress.push_back(percent);
-    shown.push_back("progress");
-  }
-
-  int delaysLeft = -1;  // the wizard closes at this Delay; -1 = never
-  std::vector<wxString> statuses;
-  std::vector<int> progress;
-  std::vector<std::string> shown;
-};
-
 class DetectionTest : public testing::Test {
  protected:
-  void SetUp() override { CUnitDetector::SetLongWaitScaleForTesting(kLongWaitScale); }
-  void TearDown() override { CUnitDetector::SetLongWaitScaleForTesting(1.0); }
+  void SetUp() override { SetLongWaitScaleForTesting(kLongWaitScale); }
+  void TearDown() override { SetLongWaitScaleForTesting(1.0); }
 
   int Run() {
     EXPECT_TRUE(ports.IsOk());
@@ -109,12 +89,12 @@ TEST_F(DetectionTest, NormalUnitIsReadOutWithExactLogLines) {
       "Lumora/OSD version: v3.6.2",
   };
   EXPECT_EQ(log.Lines(), expected);
-  EXPECT_EQ(host.statuses,
+  EXPECT_EQ(host.labels,
             std::vector<wxString>{"Found Q86 on " + path + "\n\nChecking current versions..."});
   // The gauge stays put during the probe and runs 0..100 only in the power-on wait.
   ASSERT_FALSE(host.shown.empty());
-  EXPECT_EQ(host.shown.front(), "status");
-  EXPECT_EQ(host.progress, ZeroToHundred());
+  EXPECT_EQ(host.shown.front(), "label");
+  EXPECT_EQ(host.gauge, ZeroToHundred());
 
   EXPECT_EQ(setup.m_portName, path);
   ASSERT_TRUE(setup.m_port);
@@ -186,8 +166,8 @@ TEST_F(DetectionTest, BootLoaderUnitWinsOverAnEarlierNormalUnit) {
   EXPECT_FALSE(Logged("looking for units in normal mode"));
   EXPECT_EQ(setup.m_detectMode, DETECT_BOOT_LOADER);
   EXPECT_EQ(setup.m_portName, path);
-  EXPECT_EQ(host.statuses, std::vector<wxString>{"Found unit on " + path + " in recovery mode."});
-  EXPECT_TRUE(host.progress.empty());
+  EXPECT_EQ(host.labels, std::vector<wxString>{"Found unit on " + path + " in recovery mode."});
+  EXPECT_TRUE(host.gauge.empty());
   // Found at the first attempt, left at 9600 baud for the main programmer, nothing read.
   EXPECT_EQ(loader->StatusReads(), 1);
   EXPECT_EQ(booting.SlaveBaud(), 9600);
@@ -274,9 +254,9 @@ TEST_F(DetectionTest, ModelAnswers) {
     EXPECT_EQ(localSetup.m_portName, path);
     if (c.mode == DETECT_RECOVERY) {
       // Configuration and build only; no serial number, no power-on, no versions.
-      EXPECT_EQ(localHost.statuses,
+      EXPECT_EQ(localHost.labels,
                 std::vector<wxString>{"Found unit on " + path + " in recovery mode."});
-      EXPECT_TRUE(localHost.progress.empty());
+      EXPECT_TRUE(localHost.gauge.empty());
       EXPECT_TRUE(WaitFor([&] { return Received(unit, "Main.Build?"); }, kBound));
       EXPECT_EQ(unit.Transcript().Texts(CSimEventKind::kReceivedLine),
                 (std::vector<std::string>{"Main.Model?", "Video.Config?", "Main.Build?"}));
@@ -291,7 +271,7 @@ TEST_F(DetectionTest, NoPortsAtAll) {
                              "Auto Detect selected", "looking for units in Renesas boot loader",
                              "looking for units in normal mode", "no unit was found"}));
   EXPECT_FALSE(setup.m_port);
-  EXPECT_TRUE(host.statuses.empty());
+  EXPECT_TRUE(host.labels.empty());
 }
 
 TEST_F(DetectionTest, ProgramFromFileProbesTheBootLoaderOnlyForTheMainFirmware) {
@@ -342,8 +322,8 @@ TEST_F(DetectionTest, RedetectionReusesThePortAndGoesToTheComponentStep) {
 
   EXPECT_FALSE(setup.m_redetect);
   EXPECT_EQ(setup.m_port.get(), port);
-  EXPECT_EQ(host.statuses, std::vector<wxString>{"Checking current versions..."});
-  EXPECT_EQ(host.progress, ZeroToHundred());
+  EXPECT_EQ(host.labels, std::vector<wxString>{"Checking current versions..."});
+  EXPECT_EQ(host.gauge, ZeroToHundred());
   EXPECT_EQ(setup.m_unit.m_versions[VERSION_MAIN], "v1.50");
   EXPECT_EQ(setup.m_unit.m_buildKey, "Q86_LW82R");
   EXPECT_EQ(setup.m_selected.m_versions[VERSION_MAIN], "v1.50");
@@ -374,7 +354,7 @@ TEST_F(DetectionTest, ForcedModelAndChosenPort) {
 
 TEST_F(DetectionTest, ClosingWizardStopsTheRunAndClosesThePorts) {
   ports.AddUnit("COM1");
-  host.delaysLeft = 3;  // during the boot-loader synchronisation
+  host.pausesLeft = 3;  // during the boot-loader synchronisation
 
   EXPECT_EQ(Run(), CUnitDetector::kStopped);
 

@@ -4,7 +4,6 @@
 #include <wx/frame.h>
 
 #include <memory>
-#include <thread>
 
 #include "programmers/SimplePanel.h"
 #include "support/GuiWait.h"
@@ -79,20 +78,6 @@ TEST_F(GaugeExTest, GlideOfNoTimeIsAPlainSet) {
   m_gauge->AnimateTo(40, 0);
   EXPECT_FALSE(m_gauge->IsAnimating());
   EXPECT_EQ(m_gauge->GetValue(), 400);
-}
-
-TEST_F(GaugeExTest, PhasesFromAWorkerThreadArriveOnTheGuiThread) {
-  std::thread worker([this] {
-    const double weights[] = {0.5, 0.25, 0.25};
-    m_gauge->SetPhases(weights, 3);
-    m_gauge->SetPhase(2);
-  });
-  worker.join();
-  EXPECT_EQ(m_gauge->GetPhase(), 0);  // nothing touched from the worker itself
-  ASSERT_TRUE(PumpUntil([&] { return m_gauge->GetPhase() == 2; }));
-  EXPECT_EQ(m_gauge->GetValue(), 750);
-  m_gauge->SetValue(100);
-  EXPECT_EQ(m_gauge->GetValue(), 1000);
 }
 
 TEST(SimplePanel, ControlsStartHiddenWithOnePhase) {

@@ -1,9 +1,8 @@
 // The wizard dialog with test-only step classes: walking, buttons, the worker bridge,
 // questions from workers and closing on every kind of step.
 #include <gtest/gtest.h>
-#include <wx/weakref.h>
-
 #include <pthread.h>
+#include <wx/weakref.h>
 
 #include <atomic>
 #include <functional>
@@ -326,11 +325,11 @@ TEST_F(WizardDialogTest, WorkerEventsArriveInOrderBeforeTheStepChange) {
 TEST_F(WizardDialogTest, PhaseChangesFromWorkerKeepTheirOrder) {
   g_steps[7].work = [](CTestStep& s) {
     {
-      const double weights[] = {0.5, 0.5};  // gone before the GUI thread applies it
-      s.m_simple->m_gauge->SetPhases(weights, 2);
+      const std::vector<double> weights = {0.5, 0.5};  // gone before the GUI thread applies it
+      s.SetGaugePhases(s.m_simple->m_gauge, weights);
     }
     s.SetGaugeValue(s.m_simple->m_gauge, 40);
-    s.m_simple->m_gauge->SetPhase(1);
+    s.SetGaugePhase(s.m_simple->m_gauge, 1);
     s.SetGaugeValue(s.m_simple->m_gauge, 50);
     s.RequestStep(STEP_NEXT);
   };
@@ -341,6 +340,24 @@ TEST_F(WizardDialogTest, PhaseChangesFromWorkerKeepTheirOrder) {
   m_dialog->GoToStep(7);
   ASSERT_TRUE(PumpUntil([this] { return m_dialog->GetStepIndex() == 8; }));
   EXPECT_EQ(gaugeAtChange, 750);
+}
+
+TEST_F(WizardDialogTest, EventsQueuedByALeftStepAreDropped) {
+  std::atomic<bool> posted{false};
+  g_steps[7].work = [&](CTestStep& s) {
+    s.SetText(s.m_simple->m_label, "late");
+    s.SetGaugePhase(s.m_simple->m_gauge, 0);
+    s.LayoutWindow(s.m_simple);
+    s.RequestStep(12);
+    posted = true;
+  };
+  m_dialog->GoToStep(7);
+  // The events wait in the queue while the step is left; they name controls of its panel,
+  // which goes with it.
+  ASSERT_TRUE(WaitFor([&] { return posted.load(); }, std::chrono::seconds(5)));
+  m_dialog->GoToStep(9);
+  ASSERT_TRUE(PumpUntil([] { return !wxTheApp->HasPendingEvents(); }));
+  EXPECT_EQ(m_dialog->GetStepIndex(), 9);
 }
 
 TEST_F(WizardDialogTest, GlideRequestedByWorkerLandsOnTarget) {

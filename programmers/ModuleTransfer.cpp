@@ -1,0 +1,148 @@
+// The common programmer operations on the port.
+#include "programmers/ModuleTransfer.h"
+
+#include <wx/defs.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <algorithm>
+
+#include "programmers/LongWait.h"
+#include "programmers/TransferClock.h"
+#include "serial/UnitProtocol.h"
+
+namespace {
+
+const char kAck[] = {'O', 'K'};
+constexpr size_t kAckBytes = sizeof(kAck);
+
+}  // namespace
+
+int Percent(uint64_t done, uint64_t total) {
+  if (total == 0) return 0;
+  // done * 100 fits in 64 bits for any image a module can hold; divide first beyond that
+  // (done never exceeds total, so total / 100 is not 0 there).
+  if (done <= UINT64_MAX / 100) return static_cast<int>(done * 100 / total);
+  return static_cast<int>(done / (total / 100));
+}
+
+CModuleTransfer::CModuleTransfer(CComPort& port, CStepHost& host) : m_port(port), m_host(host) {}
+
+int CModuleTransfer::RunWithRetry(const wxString& moduleName, int nextStep,
+                                  const std::function<bool()>& runUpgrade) {
+  for (;;) {
+    const bool ok = runUpgrade();
+    if (!BreakAndSettle()) return kStopped;
+    if (ok) return nextStep;
+    // Bytes a failed attempt left behind would precede the next "Main.Upgrade=OK" and
+    // fail the retry for no reason.
+    m_port.Purge();
+    const int answer = AskRetry(moduleName);
+    if (m_host.IsClosing()) return kStopped;
+    if (answer == wxNO) return nextStep;
+    if (answer == wxCANCEL) return kFinishedStep;
+  }
+}
+
+int CModuleTransfer::AskRetry(const wxString& moduleName) {
+  wxString message = wxGetTranslation(
+      "An error has occured loading the <MODULE> firmware.  Do you want to retry?\n\n"
+      "Press Yes to retry.\nPress No to proceed to the next step.\n"
+      "Press Cancel to terminate remaining steps.");
+  message.Replace("<MODULE>", moduleName);
+  const int answer = m_host.Ask(message, wxGetTranslation("Firmware Load Error - Retry?"),
+                                wxYES_NO | wxCANCEL | wxICON_ERROR);
+  if (answer == wxYES) {
+    wxLogMessage("retry selected");
+  } else if (answer == wxNO) {
+    wxLogMessage("skip step selected");
+  } else {
+    wxLogMessage("terminate selected");
+    return wxCANCEL;
+  }
+  return answer;
+}
+
+bool CModuleTransfer::BreakAndSettle() {
+  m_port.SendBreak(kBreakMs);
+  return m_host.Pause(LongWait(kSettleAfterBreakMs));
+}
+
+bool CModuleTransfer::DownloadBootLoader(const uint8_t* loader, size_t length,
+                                         const wxString& readyPattern) {
+  m_port.SendCommand(wxT("Main.Upgrade=Boot"), true, true);
+  if (m_port.WaitForMatch(wxT("^Main\\.Upgrade=OK$"), true, kBootAnswerTimeoutMs) &&
+      m_host.Pause(kBeforeLoaderMs)) {
+    // A short write shows as the missing ready line below.
+    m_port.Write(loader, length);
+    if (m_port.WaitForMatch(readyPattern, true, kBootAnswerTimeoutMs)) {
+      wxLogMessage("download boot loader OK");
+      return true;
+    }
+  }
+  wxLogMessage("download boot loader error");
+  return false;
+}
+
+bool CModuleTransfer::ExpectAck(int ackTimeoutMs) {
+  return m_port.ExpectBytes(kAck, kAckBytes, ackTimeoutMs);
+}
+
+bool CModuleTransfer::SendBlocks(const uint8_t* data, size_t length, size_t blockSize,
+                                 size_t windowBytes, int ackTimeoutMs) {
+  if (length == 0) return true;
+  // A window smaller than a block still lets one block go at a time.
+  const size_t window = std::max<size_t>(1, windowBytes / blockSize);
+  const CTransferClock clock(length);
+  size_t sent = 0;
+  size_t outstanding = 0;
+  bool ok = true;
+  while (ok && sent < length) {
+    m_host.SetGauge(Percent(sent, length));
+    m_host.ShowTimeLeft(clock.SecondsLeft(sent));
+    if (outstanding >= window) {
+      ok = ExpectAck(ackTimeoutMs);
+      --outstanding;
+    }
+    if (ok) {
+      // A short write shows as a missing acknowledgement.
+      m_port.Write(data + sent, std::min(length - sent, blockSize));
+      ++outstanding;
+      sent += std::min(length - sent, blockSize);
+    }
+  }
+  for (; ok && outstanding > 0; --outstanding) ok = ExpectAck(ackTimeoutMs);
+  m_host.ShowTimeLeft(-1);
+  return ok;
+}
+
+bool CModuleTransfer::VerifyChecksum(uint32_t expected, int timeoutMs) {
+  uint32_t value = 0;
+  if (!ReadUInt32(value, timeoutMs)) {
+    wxLogMessage("timeout reading checksum");
+    return false;
+  }
+  return value == expected;
+}
+
+bool CModuleTransfer::ReadUInt32(uint32_t& value, int timeoutMs) {
+  uint8_t bytes[4];
+  if (!m_port.Read(bytes, sizeof bytes, timeoutMs)) return false;
+  value = uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+  return true;
+}
+
+bool CModuleTransfer::WriteUInt32(uint32_t value) {
+  const uint8_t bytes[] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                           static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  return m_port.Write(bytes, sizeof bytes);
+}
+
+bool CModuleTransfer::WriteUInt16(uint16_t value) {
+  const uint8_t bytes[] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  return m_port.Write(bytes, sizeof bytes);
+}
+
+wxString CModuleTransfer::QueryValue(const wxString& key, int timeoutMs) {
+  return ::QueryValue(m_port, key, timeoutMs);
+}

@@ -1,0 +1,84 @@
+// The operations every module programmer is built from: the boot handshake that puts a
+// module loader into the unit, the windowed block transfer with "OK" acknowledgements,
+// checksum reads, big-endian writes, and the retry loop around a programming routine.
+// Window-free: it works on a port and a step host, on the step's worker thread.
+//
+// Contract shared by every operation:
+// - Time-outs are milliseconds, measured by the port per operation (serial/ComPort.h).
+// - Multi-byte numbers on the wire are big-endian.
+// - Results are bool, true = success. The handshake and the checksum read log their own
+//   lines; everything else leaves reporting to the programmer.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "programmers/StepHost.h"
+#include "serial/ComPort.h"
+
+class CModuleTransfer {
+ public:
+  // Module loader handshake.
+  static constexpr int kBootAnswerTimeoutMs = 3000;  // "Main.Upgrade=OK" and the ready line
+  static constexpr int kBeforeLoaderMs = 100;        // the unit gets ready for the loader
+  // After a module's run, successful or not: a break returns the unit to its text protocol.
+  static constexpr int kBreakMs = 50;
+  static constexpr int kSettleAfterBreakMs = 2000;
+
+  // RunWithRetry's result when the wizard closed: no step is to be requested.
+  static constexpr int kStopped = -1;
+  // The finished step, where Cancel on the retry question leads.
+  static constexpr int kFinishedStep = 17;
+
+  CModuleTransfer(CComPort& port, CStepHost& host);
+  CModuleTransfer(const CModuleTransfer&) = delete;
+  CModuleTransfer& operator=(const CModuleTransfer&) = delete;
+
+  CComPort& Port() { return m_port; }
+  CStepHost& Host() { return m_host; }
+
+  // Runs runUpgrade until it succeeds or the user gives up, with a break and a settling
+  // pause after every attempt and the retry question after a failure. Returns the step to
+  // request: nextStep after success or Skip, the finished step after Cancel, kStopped
+  // when the wizard closed meanwhile.
+  int RunWithRetry(const wxString& moduleName, int nextStep,
+                   const std::function<bool()>& runUpgrade);
+  // The Retry / Skip / Cancel question for moduleName; logs the answer and returns
+  // wxYES, wxNO or wxCANCEL.
+  int AskRetry(const wxString& moduleName);
+  // A 50 ms break, then 2 s for the unit to settle. False when the wizard closed.
+  bool BreakAndSettle();
+
+  // "Main.Upgrade=Boot", "Main.Upgrade=OK", the loader's bytes, then a line matching
+  // readyPattern (case-insensitive). Logs "download boot loader OK" or "... error".
+  bool DownloadBootLoader(const uint8_t* loader, size_t length, const wxString& readyPattern);
+
+  // Sends length bytes in blocks of blockSize (the last one short), keeping at most
+  // windowBytes / blockSize blocks unacknowledged; each block is answered with "OK"
+  // within ackTimeoutMs. Before each block the gauge shows the percentage sent of this
+  // transfer and the time-left note is updated. False at the first missing or wrong
+  // acknowledgement; nothing is resent. Length 0 sends nothing and touches no gauge.
+  bool SendBlocks(const uint8_t* data, size_t length, size_t blockSize, size_t windowBytes,
+                  int ackTimeoutMs);
+  // Waits for one "OK" acknowledgement.
+  bool ExpectAck(int ackTimeoutMs);
+
+  // Reads exactly 4 bytes; true when they are expected. Logs "timeout reading checksum"
+  // when they do not all come; a mismatch is left to the caller to report.
+  bool VerifyChecksum(uint32_t expected, int timeoutMs);
+  bool ReadUInt32(uint32_t& value, int timeoutMs);
+  bool WriteUInt32(uint32_t value);
+  bool WriteUInt16(uint16_t value);
+  // "key?" and the value of its answer line; empty when none came.
+  wxString QueryValue(const wxString& key, int timeoutMs);
+
+ private:
+  CComPort& m_port;
+  CStepHost& m_host;
+};
+
+// Integer percentage of done out of total without overflow for any size; 0 when total is 0.
+int Percent(uint64_t done, uint64_t total);

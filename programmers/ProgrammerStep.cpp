@@ -1,0 +1,37 @@
+// The shared skeleton of the programmer steps.
+#include "programmers/ProgrammerStep.h"
+
+#include <wx/log.h>
+
+#include "planning/UpgradeSetup.h"
+#include "programmers/SimplePanel.h"
+
+wxWindow* CProgrammerStep::CreatePanel(wxWindow* parent) {
+  m_simple = new SimplePanel(parent);
+  m_simple->ShowWorking(LoadingText());
+  m_panel = m_simple;
+  m_target = parent;
+  return m_panel;
+}
+
+bool CProgrammerStep::BeginWork() {
+  if (!m_setup->m_port || !m_setup->m_port->IsOpen()) {
+    // Only a wizard walked without detection gets here; there is nothing to talk to.
+    wxLogMessage("no open port for %s", ModuleName());
+    return false;
+  }
+  m_host = std::make_unique<CPanelHost>(*this, *m_simple);
+  m_transfer = std::make_unique<CModuleTransfer>(*m_setup->m_port, *m_host);
+  return true;
+}
+
+void* CProgrammerStep::Entry() {
+  if (!BeginWork()) {
+    RequestStep(STEP_NEXT);
+    return nullptr;
+  }
+  const int target =
+      Transfer().RunWithRetry(ModuleName(), STEP_NEXT, [this] { return RunUpgrade(); });
+  if (target != CModuleTransfer::kStopped) RequestStep(target);
+  return nullptr;
+}
