@@ -3,6 +3,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <climits>
+
 #include "planning/UpgradeSetup.h"
 
 void (*g_showCommandLineHelp)() = nullptr;
@@ -88,8 +90,15 @@ CUpgradeSetup::OptionResult CUpgradeSetup::ApplyOption(const wxString& name,
     fromFile(COMPONENT_MAIN);
   } else if (name == wxT("pages")) {
     if (!have(1)) return OptionResult::kUnknown;
+    // A typo must not turn into 0 pages, which would cut the main firmware short.
+    const wxString& text = args[next++];
     long pages = 0;
-    m_pages = args[next++].ToLong(&pages) ? static_cast<int>(pages) : 0;
+    if (text.empty() || !text.IsAscii() || !wxIsdigit(text[0]) || !text.ToLong(&pages) ||
+        pages > INT_MAX) {
+      return Refuse(wxString::Format("invalid pages value: %s", text),
+                    wxString::Format(_("The pages value \"%s\" is not a whole number."), text));
+    }
+    m_pages = static_cast<int>(pages);
   } else if (name == wxT("lcd")) {
     return loadOnly(m_lcd, COMPONENT_LCD);
   } else if (name == wxT("dsp")) {
