@@ -126,7 +126,9 @@ TEST_F(ComPortTest, ReadLineGivesEachByteItsGraceAfterTheTotal) {
 }
 
 TEST_F(ComPortTest, ReadLineEndsWhenAByteOutlastsItsGrace) {
-  pty.SendAt({{0, "Main"}, {300, ".Model=Q86\r"}});
+  // The first part is there before the call, so a slow start cannot push it past the total.
+  ASSERT_TRUE(pty.Send("Main"));
+  pty.SendAt({{300, ".Model=Q86\r"}});
   wxString line;
   EXPECT_FALSE(port.ReadLine(line, 20, 40));
   EXPECT_EQ(line, "Main");
