@@ -1,4 +1,4 @@
-// Credit arithmetic of the line-rate pacing.
+// Frame arithmetic of the line-rate pacing.
 #include "sim/SimPacer.h"
 
 #include <algorithm>
@@ -11,24 +11,24 @@ void CSimPacer::SetBaud(int baud) {
                           : Clock::duration(0);
 }
 
-CSimPacer::Clock::time_point CSimPacer::Base(Clock::time_point now) const {
-  return std::max(m_next, now - std::chrono::duration_cast<Clock::duration>(kCatchUp));
+CSimPacer::Clock::time_point CSimPacer::Start(Clock::time_point readySince) const {
+  return std::max(m_lineFree, readySince);
 }
 
-size_t CSimPacer::Allowance(Clock::time_point now, size_t wanted) const {
+size_t CSimPacer::Allowance(Clock::time_point now, Clock::time_point readySince,
+                            size_t wanted) const {
   if (m_baud == 0) return wanted;
-  const Clock::time_point base = Base(now);
-  if (now < base) return 0;
-  const auto due = static_cast<size_t>((now - base) / m_byteTime) + 1;
-  return std::min(wanted, due);
+  const Clock::time_point start = Start(readySince);
+  if (now < start) return 0;
+  return std::min(wanted, static_cast<size_t>((now - start) / m_byteTime));
 }
 
-void CSimPacer::Consume(Clock::time_point now, size_t count) {
+void CSimPacer::Consume(Clock::time_point readySince, size_t count) {
   if (m_baud == 0 || count == 0) return;
-  m_next = Base(now) + m_byteTime * static_cast<Clock::rep>(count);
+  m_lineFree = Start(readySince) + m_byteTime * static_cast<Clock::rep>(count);
 }
 
-CSimPacer::Clock::time_point CSimPacer::NextAllowed(Clock::time_point now) const {
-  if (m_baud == 0) return now;
-  return Base(now);
+CSimPacer::Clock::time_point CSimPacer::NextAllowed(Clock::time_point readySince) const {
+  if (m_baud == 0) return readySince;
+  return Start(readySince) + m_byteTime;
 }

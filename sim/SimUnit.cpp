@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,9 +14,15 @@
 #include <utility>
 
 CSimUnit::CSimUnit(const CSimIdentity& identity)
-    : m_text(std::make_shared<CSimTextProtocol>(identity)) {
+    : m_text(std::make_shared<CSimTextProtocol>(identity)),
+      m_modules(std::make_shared<CSimModuleLoader>()) {
   AddPiece(kTextPiece, m_text);
   m_active = kTextPiece;
+  AddPiece(CSimModuleLoader::kPieceName, m_modules);
+  m_text->SetCommandHook(CSimModuleLoader::kUpgradeKey,
+                         [modules = m_modules](CSimLink& link, const std::string& value) {
+                           return modules->OnUpgradeCommand(link, value);
+                         });
   int pipeFds[2];
   if (!m_pty.IsOpen() || pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return;
   m_wakeRead = pipeFds[0];
@@ -46,6 +53,12 @@ void CSimUnit::AddPiece(const std::string& name, std::shared_ptr<CSimPiece> piec
   if (name != m_active) m_pieces[name] = std::move(piece);
 }
 
+void CSimUnit::AddModule(CSimModule module, std::shared_ptr<CSimModulePiece> piece) {
+  if (!piece) return;
+  AddPiece(CSimModuleLoader::Info(module).pieceName, std::move(piece));
+  m_modules->Register(module);
+}
+
 std::string CSimUnit::ActivePiece() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_active;
@@ -60,11 +73,12 @@ void CSimUnit::SetBaudCheck(bool on) { m_baudCheck = on; }
 
 bool CSimUnit::IsHungUp() const { return m_hungUp; }
 
-void CSimUnit::Send(const std::string& bytes, std::chrono::milliseconds delay) {
+void CSimUnit::Send(const std::string& bytes, Clock::duration delay) {
   if (bytes.empty()) return;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_txQueue.emplace(Clock::now() + delay, bytes);
+    m_queuedBytes += bytes.size();
   }
   WakeThread();
 }
@@ -77,6 +91,12 @@ bool CSimUnit::SwitchTo(const std::string& name) {
   }
   WakeThread();
   return true;
+}
+
+bool CSimUnit::ReceivePending() const {
+  if (!m_rx.empty()) return true;
+  int waiting = 0;
+  return ioctl(m_pty.MasterFd(), FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 bool CSimUnit::SwitchPending() const {
@@ -140,9 +160,9 @@ bool CSimUnit::ApplyRequests(std::shared_ptr<CSimPiece>& active) {
     const int baud = SlaveBaud();
     m_hungUp = true;
     m_transcript.Add(CSimEventKind::kHangUp, std::string(), baud);
+    DropOutput();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pty.Close();
-    m_txQueue.clear();
     return false;
   }
   if (switching) SwitchPiece(active);
@@ -164,15 +184,19 @@ void CSimUnit::SwitchPiece(std::shared_ptr<CSimPiece>& active) {
 void CSimUnit::DeliverReceived(std::shared_ptr<CSimPiece>& active, Clock::time_point now) {
   uint8_t block[kReadChunkBytes];
   while (!m_rx.empty() && !HangUpRequested()) {
-    // One block per run of bytes read at the same rate.
+    // One block per run of bytes read together at the same rate.
     const int baud = m_rx.front().baud;
+    const Clock::time_point ready = m_rx.front().ready;
     size_t run = 0;
-    while (run < m_rx.size() && run < sizeof block && m_rx[run].baud == baud) ++run;
-    const size_t count = m_rxPacer.Allowance(now, run);
+    while (run < m_rx.size() && run < sizeof block && m_rx[run].baud == baud &&
+           m_rx[run].ready == ready) {
+      ++run;
+    }
+    const size_t count = m_rxPacer.Allowance(now, ready, run);
     if (count == 0) return;
     for (size_t i = 0; i < count; ++i) block[i] = m_rx[i].byte;
     m_rx.erase(m_rx.begin(), m_rx.begin() + static_cast<std::ptrdiff_t>(count));
-    m_rxPacer.Consume(now, count);
+    m_rxPacer.Consume(ready, count);
     Feed(active, block, count, baud);
   }
 }
@@ -198,39 +222,60 @@ void CSimUnit::ReadMaster(size_t room) {
   uint8_t buffer[kReadChunkBytes];
   const ssize_t count = read(m_pty.MasterFd(), buffer, std::min(room, sizeof buffer));
   if (count > 0) {
+    const Clock::time_point now = Clock::now();
+    // Bytes seen waiting at the last read were on the line since then, however late
+    // this read came; others since now.
+    const Clock::time_point ready = m_rxBacklog ? m_rxBacklogSince : now;
     const int baud = SlaveBaud();
     m_transcript.AddReceived(buffer, static_cast<size_t>(count));
-    for (ssize_t i = 0; i < count; ++i) m_rx.push_back(RxByte{buffer[i], baud});
+    for (ssize_t i = 0; i < count; ++i) m_rx.push_back(RxByte{buffer[i], baud, ready});
+    int waiting = 0;
+    m_rxBacklog = ioctl(m_pty.MasterFd(), FIONREAD, &waiting) == 0 && waiting > 0;
+    m_rxBacklogSince = now;
   } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
     HangUp();
   }
 }
 
+void CSimUnit::DropOutput() {
+  uint64_t dropped = 0;
+  for (const TxSegment& segment : m_tx) dropped += segment.bytes.size() - segment.offset;
+  m_tx.clear();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& [time, bytes] : m_txQueue) dropped += bytes.size();
+    m_txQueue.clear();
+  }
+  m_leftBytes += dropped;
+}
+
 void CSimUnit::TakeDueOutput(Clock::time_point now) {
   std::lock_guard<std::mutex> lock(m_mutex);
   while (!m_txQueue.empty() && m_txQueue.begin()->first <= now) {
-    m_txCurrent += m_txQueue.begin()->second;
+    m_tx.push_back(TxSegment{m_txQueue.begin()->second, 0, m_txQueue.begin()->first});
     m_txQueue.erase(m_txQueue.begin());
   }
 }
 
 bool CSimUnit::WriteOutput(Clock::time_point now) {
-  if (m_txBlocked || m_txOffset == m_txCurrent.size()) return true;
-  const size_t count = m_txPacer.Allowance(now, m_txCurrent.size() - m_txOffset);
-  if (count == 0) return true;
-  const ssize_t written = write(m_pty.MasterFd(), m_txCurrent.data() + m_txOffset, count);
-  if (written < 0) {
-    if (errno != EAGAIN && errno != EINTR) return false;
-    m_txBlocked = errno == EAGAIN;
-    return true;
-  }
-  m_transcript.AddSent(reinterpret_cast<const uint8_t*>(m_txCurrent.data()) + m_txOffset,
-                       static_cast<size_t>(written));
-  m_txPacer.Consume(now, static_cast<size_t>(written));
-  m_txOffset += static_cast<size_t>(written);
-  if (m_txOffset == m_txCurrent.size()) {
-    m_txCurrent.clear();
-    m_txOffset = 0;
+  while (!m_txBlocked && !m_tx.empty()) {
+    TxSegment& segment = m_tx.front();
+    const size_t left = segment.bytes.size() - segment.offset;
+    const size_t count = m_txPacer.Allowance(now, segment.ready, left);
+    if (count == 0) return true;
+    const ssize_t written = write(m_pty.MasterFd(), segment.bytes.data() + segment.offset, count);
+    if (written < 0) {
+      if (errno != EAGAIN && errno != EINTR) return false;
+      m_txBlocked = errno == EAGAIN;
+      return true;
+    }
+    m_transcript.AddSent(reinterpret_cast<const uint8_t*>(segment.bytes.data()) + segment.offset,
+                         static_cast<size_t>(written));
+    m_txPacer.Consume(segment.ready, static_cast<size_t>(written));
+    m_leftBytes += static_cast<uint64_t>(written);
+    segment.offset += static_cast<size_t>(written);
+    if (segment.offset < segment.bytes.size()) return true;
+    m_tx.pop_front();
   }
   return true;
 }
@@ -238,14 +283,14 @@ bool CSimUnit::WriteOutput(Clock::time_point now) {
 CSimUnit::Clock::time_point CSimUnit::NextWake(const CSimPiece& active,
                                                Clock::time_point now) const {
   Clock::time_point wake = active.NextTimer();
-  if (!m_rx.empty()) wake = std::min(wake, m_rxPacer.NextAllowed(now));
-  if (m_txOffset < m_txCurrent.size()) {
-    if (!m_txBlocked) wake = std::min(wake, m_txPacer.NextAllowed(now));
+  if (!m_rx.empty()) wake = std::min(wake, m_rxPacer.NextAllowed(m_rx.front().ready));
+  if (!m_tx.empty()) {
+    if (!m_txBlocked) wake = std::min(wake, m_txPacer.NextAllowed(m_tx.front().ready));
   } else {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_txQueue.empty()) wake = std::min(wake, m_txQueue.begin()->first);
   }
-  return wake;
+  return std::max(wake, now);
 }
 
 void CSimUnit::WaitForWork(Clock::time_point until, bool wantRead) {
@@ -267,7 +312,11 @@ void CSimUnit::WaitForWork(Clock::time_point until, bool wantRead) {
     while (read(m_wakeRead, drain, sizeof drain) > 0) {
     }
   }
-  if (fds[1].revents & POLLOUT) m_txBlocked = false;
+  if (fds[1].revents & POLLOUT) {
+    // The loader's side was full: the line carried nothing meanwhile, so no credit.
+    m_txBlocked = false;
+    if (!m_tx.empty()) m_tx.front().ready = std::max(m_tx.front().ready, Clock::now());
+  }
 }
 
 void CSimUnit::WakeThread() const {

@@ -17,6 +17,7 @@
 
 #include "sim/SimIdentity.h"
 #include "sim/SimLink.h"
+#include "sim/SimModuleLoader.h"
 #include "sim/SimPacer.h"
 #include "sim/SimPiece.h"
 #include "sim/SimPty.h"
@@ -46,6 +47,12 @@ class CSimUnit : public CSimLink {
   const std::string& SlavePath() const { return m_pty.SlavePath(); }
 
   CSimTextProtocol& Text() { return *m_text; }
+  // The main microcontroller's side of "Main.Upgrade=Boot": takes a module loader and
+  // hands the line to the module's piece (see sim/SimModuleLoader.h).
+  CSimModuleLoader& Modules() { return *m_modules; }
+  // Registers the piece that answers once the loader of module has been taken; a
+  // module without a piece gets no ready line.
+  void AddModule(CSimModule module, std::shared_ptr<CSimModulePiece> piece);
   // Registers a piece under name for SwitchTo; a piece with that name is replaced
   // (not while it is active).
   void AddPiece(const std::string& name, std::shared_ptr<CSimPiece> piece);
@@ -62,19 +69,27 @@ class CSimUnit : public CSimLink {
 
   // Link operations, callable from any thread as well (a test may hand the line to a
   // piece, send unsolicited bytes or hang up).
-  void Send(const std::string& bytes,
-            std::chrono::milliseconds delay = std::chrono::milliseconds(0)) override;
+  void Send(const std::string& bytes, Clock::duration delay = Clock::duration::zero()) override;
   bool SwitchTo(const std::string& name) override;
   bool SwitchPending() const override;
   void HangUp() override;
   int SlaveBaud() const override;
+  bool ReceivePending() const override;
+  uint64_t QueuedByteCount() const override { return m_queuedBytes; }
+  uint64_t LeftByteCount() const override { return m_leftBytes; }
   CSimTranscript& Transcript() override { return m_transcript; }
   const CSimTranscript& Transcript() const { return m_transcript; }
 
  private:
   struct RxByte {
     uint8_t byte;
-    int baud;  // the slave's rate when the byte was read
+    int baud;                 // the slave's rate when the byte was read
+    Clock::time_point ready;  // since when it waited to be carried
+  };
+  struct TxSegment {
+    std::string bytes;
+    size_t offset;            // bytes already written
+    Clock::time_point ready;  // since when they waited to be carried
   };
 
   // Service thread only, below.
@@ -86,6 +101,8 @@ class CSimUnit : public CSimLink {
   void Feed(std::shared_ptr<CSimPiece>& active, const uint8_t* data, size_t size, int baud);
   void ReadMaster(size_t room);
   void TakeDueOutput(Clock::time_point now);
+  // Forgets all output not yet carried, counting it as gone.
+  void DropOutput();
   // False when the line failed.
   bool WriteOutput(Clock::time_point now);
   Clock::time_point NextWake(const CSimPiece& active, Clock::time_point now) const;
@@ -98,6 +115,9 @@ class CSimUnit : public CSimLink {
   int m_wakeWrite = -1;
   CSimTranscript m_transcript;
   std::shared_ptr<CSimTextProtocol> m_text;
+  std::shared_ptr<CSimModuleLoader> m_modules;
+  std::atomic<uint64_t> m_queuedBytes{0};
+  std::atomic<uint64_t> m_leftBytes{0};
   std::atomic<int> m_pacingBaud{0};
   std::atomic<bool> m_baudCheck{true};
   std::atomic<bool> m_hungUp{false};
@@ -112,8 +132,10 @@ class CSimUnit : public CSimLink {
 
   // Service thread only.
   std::deque<RxByte> m_rx;
-  std::string m_txCurrent;
-  size_t m_txOffset = 0;
+  // Bytes were still waiting in the line's buffer at the last read, since then.
+  bool m_rxBacklog = false;
+  Clock::time_point m_rxBacklogSince{};
+  std::deque<TxSegment> m_tx;
   bool m_txBlocked = false;  // the pty took no more; wait until it is writable
   CSimPacer m_rxPacer;
   CSimPacer m_txPacer;

@@ -122,6 +122,18 @@ void LogEvent(const CSimEvent& event) {
     case CSimEventKind::kHangUp:
       tag = "hung up";
       break;
+    case CSimEventKind::kStage:
+      tag = "stage: ";
+      break;
+    case CSimEventKind::kBlock:
+      tag = "";
+      break;
+    case CSimEventKind::kFault:
+      tag = "fault: ";
+      break;
+    case CSimEventKind::kError:
+      tag = "loader error: ";
+      break;
     case CSimEventKind::kNote:
       tag = "note: ";
       break;

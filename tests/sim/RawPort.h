@@ -54,6 +54,15 @@ class RawPort {
     }
   }
 
+  // Up to count bytes, fewer when they do not all come within timeoutMs.
+  std::string Read(size_t count, int timeoutMs = 2000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string bytes;
+    char c;
+    while (bytes.size() < count && ReadByte(c, deadline)) bytes += c;
+    return bytes;
+  }
+
   // True when the line reports a hang-up (end of file or an error) within timeoutMs.
   bool SeesHangUp(int timeoutMs = 2000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

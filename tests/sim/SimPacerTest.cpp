@@ -1,4 +1,5 @@
-// Line-rate pacing arithmetic on made-up instants: bytes per second, no burst after idling.
+// Line-rate pacing arithmetic on made-up instants: exactly ten bit times per byte, no
+// credit for an idle line, no loss from late wake-ups.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,38 +11,52 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = CSimPacer::Clock;
 
-// Drains wanted bytes, asking every millisecond as a service thread would.
-size_t PassedWithin(CSimPacer& pacer, Clock::time_point start, std::chrono::milliseconds span) {
+const Clock::time_point kStart = Clock::time_point() + 1h;
+
+// Drains bytes that all wait from start on, asking every step as a service thread would.
+size_t PassedWithin(CSimPacer& pacer, std::chrono::microseconds span,
+                    std::chrono::microseconds step) {
   size_t passed = 0;
-  for (auto now = start; now < start + span; now += 1ms) {
-    const size_t count = pacer.Allowance(now, 100000);
-    pacer.Consume(now, count);
+  for (auto now = kStart; now <= kStart + span; now += step) {
+    const size_t count = pacer.Allowance(now, kStart, 1000000);
+    pacer.Consume(kStart, count);
     passed += count;
   }
   return passed;
 }
 
-TEST(SimPacer, PassesTenthOfTheBaudRatePerSecond) {
+TEST(SimPacer, CarriesExactlyATenthOfTheBaudRatePerSecondHoweverLateTheThreadWakes) {
   for (const int baud : {9600, 57600, 115200}) {
-    CSimPacer pacer;
-    pacer.SetBaud(baud);
-    const size_t passed = PassedWithin(pacer, Clock::time_point() + 1h, 1000ms);
-    EXPECT_NEAR(static_cast<double>(passed), baud / 10.0, baud / 10.0 * 0.01) << baud;
+    // Regular polling, and a thread that comes only every 7.3 ms.
+    for (const auto step : {100us, 7300us}) {
+      CSimPacer pacer;
+      pacer.SetBaud(baud);
+      const auto span = std::chrono::microseconds(1000000 - 1000000 % step.count());
+      const auto exact = static_cast<size_t>(span.count() * baud / 10 / 1000000);
+      EXPECT_EQ(PassedWithin(pacer, span, step), exact) << baud << " every " << step.count();
+    }
   }
 }
 
-TEST(SimPacer, IdleLineEarnsNoBurst) {
+TEST(SimPacer, ByteLeavesWhenItsFrameIsCompleteAndIdleEarnsNothing) {
   CSimPacer pacer;
   pacer.SetBaud(9600);
-  const auto start = Clock::time_point() + 1h;
-  pacer.Consume(start, pacer.Allowance(start, 1));
-  const auto later = start + 10s;
-  EXPECT_LE(pacer.Allowance(later, 100000), 3u);  // the catch-up allowance only
+  const Clock::duration frame = pacer.ByteTime();
+  EXPECT_EQ(pacer.Allowance(kStart, kStart, 5), 0u);
+  EXPECT_EQ(pacer.Allowance(kStart + frame - 1ns, kStart, 5), 0u);
+  EXPECT_EQ(pacer.Allowance(kStart + frame, kStart, 5), 1u);
+  pacer.Consume(kStart, 1);
+
+  // Ten seconds idle: the next byte, ready only now, still needs its whole frame.
+  const auto later = kStart + 10s;
+  EXPECT_EQ(pacer.Allowance(later, later, 100000), 0u);
+  EXPECT_EQ(pacer.NextAllowed(later), later + frame);
+  EXPECT_EQ(pacer.Allowance(later + 3 * frame, later, 100000), 3u);
 }
 
 TEST(SimPacer, UnpacedPassesEverything) {
   CSimPacer pacer;
-  EXPECT_EQ(pacer.Allowance(Clock::now(), 123456), 123456u);
+  EXPECT_EQ(pacer.Allowance(Clock::now(), Clock::now(), 123456), 123456u);
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+// Receives a module's image in acknowledged blocks, as the module loaders do: each
+// complete block is handed to the piece and answered with "OK"; a sender that has more
+// than the window of blocks unacknowledged fails the load. Faults: no acknowledgement,
+// a wrong one, or a hang-up at block n (counted from 0 in the order blocks arrive).
+//
+// A block counts as unacknowledged from its first byte until its "OK" has left the
+// unit, so a sender that waits for each "OK" as it should is never blamed, while one
+// that runs ahead is caught once acknowledgements lag (SetAckDelay stands for the time
+// a module takes to write its flash).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "sim/SimLink.h"
+#include "sim/SimModulePiece.h"
+#include "sim/SimTranscript.h"
+
+enum class CSimBlockFault {
+  kNone,
+  kNoAck,     // block n is taken but never acknowledged
+  kWrongAck,  // block n is answered with kWrongAck instead of "OK"
+  kHangUp,    // the unit hangs up when block n is complete
+};
+
+class CSimBlockReceiver {
+ public:
+  static constexpr const char* kAck = "OK";
+  static constexpr const char* kWrongAck = "NO";
+
+  // Service thread: called with each complete block, before it is acknowledged.
+  using BlockHandler = std::function<void(size_t index, const std::string& block)>;
+
+  // A member of owner: answers go out through it (so its silence holds for them too)
+  // and the records carry its name.
+  explicit CSimBlockReceiver(CSimModulePiece& owner) : m_owner(owner) {}
+
+  // Any thread.
+  void SetFault(CSimBlockFault fault, size_t block = 0);
+  void SetAckDelay(std::chrono::milliseconds delay);
+  // The most blocks the sender had unacknowledged during the last transfer.
+  int MaxOutstanding() const;
+  size_t BlocksReceived() const;
+
+  // Service thread, below. Begins a transfer of totalBytes in blocks of blockSize (the
+  // last one shorter when they do not divide) with at most windowBlocks unacknowledged.
+  void Start(size_t totalBytes, size_t blockSize, int windowBlocks);
+  // Takes bytes up to the end of the transfer and returns how many it took; after a
+  // failure it takes nothing more.
+  size_t Feed(CSimLink& link, const uint8_t* data, size_t size, const BlockHandler& onBlock);
+  // Every block received and its "OK" queued.
+  bool IsDone() const;
+  bool HasFailed() const;
+  std::string Failure() const;
+  // kError when the sender broke the window, kFault for an injected fault.
+  CSimEventKind FailureKind() const;
+
+ private:
+  // m_mutex held, below.
+  void BeginBlock(CSimLink& link);
+  void EndBlock(CSimLink& link, std::unique_lock<std::mutex>& lock, const BlockHandler& onBlock);
+  size_t BlockLength(size_t index) const;
+  void SetFailure(CSimEventKind kind, const std::string& reason);
+
+  CSimModulePiece& m_owner;
+  mutable std::mutex m_mutex;  // guards everything below
+  CSimBlockFault m_fault = CSimBlockFault::kNone;
+  size_t m_faultBlock = 0;
+  std::chrono::milliseconds m_ackDelay{0};
+  size_t m_total = 0;
+  size_t m_blockSize = 0;
+  int m_window = 0;
+  size_t m_blocks = 0;  // in the transfer
+  size_t m_index = 0;   // the block being received
+  std::string m_block;
+  int m_maxOutstanding = 0;
+  size_t m_acksQueued = 0;
+  std::deque<uint64_t> m_ackEnds;  // where queued acknowledgements end in the unit's output
+  bool m_failed = false;
+  CSimEventKind m_failureKind = CSimEventKind::kError;
+  std::string m_failure;
+};
