@@ -151,6 +151,7 @@ void CComPort::Close() {
   ioctl(m_fd, TIOCNXCL);
   ::close(m_fd);
   m_fd = -1;
+  m_held = -1;
 }
 
 bool CComPort::IsOpen() const { return m_fd >= 0; }
@@ -240,6 +241,10 @@ bool CComPort::Read(void* buffer, size_t length, size_t* received, int timeoutMs
   const Clock::time_point deadline = DeadlineAfter(m_readTimeoutMs);
   auto* bytes = static_cast<uint8_t*>(buffer);
   size_t got = 0;
+  if (m_held >= 0 && length > 0) {
+    bytes[got++] = static_cast<uint8_t>(m_held);
+    m_held = -1;
+  }
   bool hungUp = false;
   while (got < length) {
     const ssize_t n = ::read(m_fd, bytes + got, length - got);
@@ -319,7 +324,22 @@ bool CComPort::ScanForBytes(const void* bytes, size_t length, int timeoutMs) {
   return true;
 }
 
-bool CComPort::Purge() { return IsOpen() && tcflush(m_fd, TCIOFLUSH) == 0; }
+bool CComPort::SkipLineEnd(int graceMs) {
+  if (!IsOpen()) return false;
+  uint8_t byte;
+  while (Read(&byte, 1, graceMs)) {
+    if (byte != kCR && byte != kLF) {
+      m_held = byte;
+      break;
+    }
+  }
+  return true;
+}
+
+bool CComPort::Purge() {
+  m_held = -1;
+  return IsOpen() && tcflush(m_fd, TCIOFLUSH) == 0;
+}
 
 bool CComPort::SetBreak() { return IsOpen() && ioctl(m_fd, TIOCSBRK) == 0; }
 

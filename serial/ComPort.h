@@ -84,6 +84,11 @@ class CComPort {
   // gets the full time-out, so there is no overall limit while bytes keep coming.
   bool ScanForBytes(const void* bytes, size_t length, int timeoutMs);
 
+  // After a line that ended in CR: consumes the LF of a CR LF pair (and any further line
+  // end bytes) arriving within graceMs, so binary data that follows the line starts
+  // clean. Any other byte is kept for the next read. False on a closed port.
+  bool SkipLineEnd(int graceMs);
+
   // Discards both directions' buffered data.
   bool Purge();
   // On a pseudo-terminal these succeed without any effect on the line.
@@ -99,6 +104,7 @@ class CComPort {
 
  private:
   int m_fd = -1;
+  int m_held = -1;  // a byte SkipLineEnd read but did not consume; -1 = none
   int m_readTimeoutMs = kDefaultReadTimeoutMs;
 };
 

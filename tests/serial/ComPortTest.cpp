@@ -137,6 +137,22 @@ TEST_F(ComPortTest, ReadLineEndsWhenAByteOutlastsItsGrace) {
   EXPECT_EQ(line, ".Model=Q86");
 }
 
+TEST_F(ComPortTest, SkipLineEndTakesOnlyLineEndBytes) {
+  for (const std::string& wire :
+       {std::string("Ready\r\nOK"), std::string("Ready\rOK"), std::string("Ready\r\n\r\nOK")}) {
+    ASSERT_TRUE(pty.Send(wire));
+    wxString line;
+    ASSERT_TRUE(port.ReadLine(line, 1000, 10));
+    EXPECT_EQ(line, "Ready");
+    EXPECT_TRUE(port.SkipLineEnd(20));
+    char ack[2] = {};
+    size_t received = 0;
+    EXPECT_TRUE(port.Read(ack, 2, &received, 1000));
+    EXPECT_EQ(received, 2u);
+    EXPECT_EQ(std::string(ack, 2), "OK");
+  }
+}
+
 TEST_F(ComPortTest, ReadLineWidensHighBytesAndSendCommandNarrowsThemBack) {
   ASSERT_TRUE(pty.Send("Name=Caf\xE9 \x80\xFF\r"));
   wxString line;
