@@ -20,10 +20,9 @@ constexpr size_t kAckBytes = sizeof(kAck);
 
 int Percent(uint64_t done, uint64_t total) {
   if (total == 0) return 0;
-  // done * 100 fits in 64 bits for any image a module can hold; divide first beyond that
-  // (done never exceeds total, so total / 100 is not 0 there).
-  if (done <= UINT64_MAX / 100) return static_cast<int>(done * 100 / total);
-  return static_cast<int>(done / (total / 100));
+  // 128 bits: done * 100 must not wrap for any size.
+  __extension__ using Wide = unsigned __int128;
+  return static_cast<int>(Wide{done} * 100 / total);
 }
 
 CModuleTransfer::CModuleTransfer(CComPort& port, CStepHost& host) : m_port(port), m_host(host) {}
@@ -75,13 +74,19 @@ bool CModuleTransfer::DownloadBootLoader(const uint8_t* loader, size_t length,
       m_host.Pause(kBeforeLoaderMs)) {
     // A short write shows as the missing ready line below.
     m_port.Write(loader, length);
-    if (m_port.WaitForMatch(readyPattern, true, kBootAnswerTimeoutMs)) {
+    if (WaitForReady(readyPattern, kBootAnswerTimeoutMs)) {
       wxLogMessage("download boot loader OK");
       return true;
     }
   }
   wxLogMessage("download boot loader error");
   return false;
+}
+
+bool CModuleTransfer::WaitForReady(const wxString& readyPattern, int timeoutMs) {
+  if (!m_port.WaitForMatch(readyPattern, true, timeoutMs)) return false;
+  m_port.SkipLineEnd(kLineEndGraceMs);
+  return true;
 }
 
 bool CModuleTransfer::ExpectAck(int ackTimeoutMs) {

@@ -24,6 +24,8 @@ class CModuleTransfer {
   // Module loader handshake.
   static constexpr int kBootAnswerTimeoutMs = 3000;  // "Main.Upgrade=OK" and the ready line
   static constexpr int kBeforeLoaderMs = 100;        // the unit gets ready for the loader
+  // The LF of a ready line ended by CR LF arrives this soon after its CR.
+  static constexpr int kLineEndGraceMs = 10;
   // After a module's run, successful or not: a break returns the unit to its text protocol.
   static constexpr int kBreakMs = 50;
   static constexpr int kSettleAfterBreakMs = 2000;
@@ -55,6 +57,9 @@ class CModuleTransfer {
   // "Main.Upgrade=Boot", "Main.Upgrade=OK", the loader's bytes, then a line matching
   // readyPattern (case-insensitive). Logs "download boot loader OK" or "... error".
   bool DownloadBootLoader(const uint8_t* loader, size_t length, const wxString& readyPattern);
+  // The module loader's ready line (case-insensitive), with its line end consumed so the
+  // module's binary answers that follow start clean.
+  bool WaitForReady(const wxString& readyPattern, int timeoutMs);
 
   // Sends length bytes in blocks of blockSize (the last one short), keeping at most
   // windowBytes / blockSize blocks unacknowledged; each block is answered with "OK"

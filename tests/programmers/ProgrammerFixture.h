@@ -1,0 +1,68 @@
+// What a window-free programmer run needs in a test: a simulated unit on its own pty, the
+// loader's port open on it at the text protocol's rate, the shared upgrade state holding
+// that port, a recording step host and the transfer operations over both. Long pauses are
+// shortened; the log is captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "planning/UpgradeSetup.h"
+#include "programmers/LongWait.h"
+#include "programmers/ModuleTransfer.h"
+#include "serial/ComPort.h"
+#include "sim/SimUnit.h"
+#include "support/LogCapture.h"
+#include "support/RecordingHost.h"
+#include "support/WaitFor.h"
+#include "wizard/StepSequence.h"
+
+namespace programmertest {
+
+// Long pauses (the 2 s settle after a break and the like) shrink to a hundredth.
+constexpr double kLongWaitScale = 0.01;
+constexpr int kUnitBaud = 115200;
+
+class ProgrammerFixture : public testing::Test {
+ protected:
+  explicit ProgrammerFixture(const CSimIdentity& identity = CSimIdentity()) : unit(identity) {}
+
+  void SetUp() override {
+    SetLongWaitScaleForTesting(kLongWaitScale);
+    ASSERT_TRUE(unit.IsOk()) << unit.Error();
+    setup.m_portName = unit.SlavePath();
+    setup.m_port = std::make_unique<CComPort>();
+    ASSERT_TRUE(setup.m_port->Open(setup.m_portName, kUnitBaud));
+    transfer = std::make_unique<CModuleTransfer>(*setup.m_port, host);
+  }
+  void TearDown() override { SetLongWaitScaleForTesting(1.0); }
+
+  CComPort& Port() { return *setup.m_port; }
+
+  // The log lines that are one of wanted, in the order logged.
+  std::vector<wxString> LinesAmong(const std::vector<wxString>& wanted) const {
+    std::vector<wxString> seen;
+    for (const wxString& line : log.Lines()) {
+      for (const wxString& w : wanted) {
+        if (line == w) seen.push_back(line);
+      }
+    }
+    return seen;
+  }
+
+  testsupport::LogCapture log;
+  CSimUnit unit;
+  CUpgradeSetup setup;
+  testsupport::RecordingHost host;
+  std::unique_ptr<CModuleTransfer> transfer;
+};
+
+// bytes as a std::string, the form the simulated flash hands back.
+inline std::string AsString(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+}  // namespace programmertest
