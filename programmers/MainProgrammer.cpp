@@ -1,0 +1,263 @@
+// The main microcontroller's firmware load.
+#include "programmers/MainProgrammer.h"
+
+#include <wx/defs.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "data/BuiltinData.h"
+#include "planning/UpgradeSetup.h"
+#include "programmers/Crc32.h"
+#include "programmers/LongWait.h"
+#include "programmers/ResultTexts.h"
+#include "programmers/TransferClock.h"
+#include "serial/UnitProtocol.h"
+#include "wizard/StepSequence.h"
+
+namespace {
+
+// The ready line of the main-firmware loader. After the boot loader path the dot is left
+// unescaped, as that path has always matched it.
+const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=MCU$");
+const wxChar* const kLoaderReadyAfterBootLoader = wxT("^Main.Upgrade=MCU$");
+
+constexpr int kDetectionStep = 2;
+
+}  // namespace
+
+CMainProgrammer::CMainProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer)
+    : m_setup(setup), m_transfer(transfer), m_port(transfer.Port()), m_host(transfer.Host()) {}
+
+bool CMainProgrammer::Pause(int milliseconds) { return m_host.Pause(milliseconds); }
+
+bool CMainProgrammer::Fail(const wxString& logLine, const wxChar* result) {
+  wxLogMessage("%s", logLine);
+  m_setup.m_result[COMPONENT_MAIN] = result;
+  return false;
+}
+
+int CMainProgrammer::Run() {
+  const bool keepSettings = m_setup.m_detectMode == DETECT_NORMAL && !m_setup.m_fast;
+  bool ok;
+  if (m_setup.m_detectMode == DETECT_BOOT_LOADER) {
+    wxLogMessage("start main recover");
+    ok = ProgramViaBootLoader();
+  } else {
+    wxLogMessage("start main upgrade");
+    if (keepSettings) SaveSettings();
+    ok = RunUpgrade();
+  }
+  while (!ok) {
+    if (m_host.IsClosing()) return CModuleTransfer::kStopped;
+    const int answer = m_host.Ask(
+        wxGetTranslation("An error has occured loading the Main firmware.\n\n"
+                         "Using the power switch at the back of the unit, turn off the power, "
+                         "wait at least 5 seconds, turn the power back on, and then wait at "
+                         "least another 5 seconds.  Press OK to retry."),
+        wxGetTranslation("Firmware Load Error - Retry?"), wxOK | wxCANCEL | wxICON_ERROR);
+    if (m_host.IsClosing()) return CModuleTransfer::kStopped;
+    if (answer != wxOK) {
+      wxLogMessage("retry canceled");
+      return CModuleTransfer::kFinishedStep;
+    }
+    wxLogMessage("retry selected");
+    ok = RetryAfterPowerCycle();
+  }
+  m_setup.m_mainProgrammed = true;
+  if (!m_transfer.BreakAndSettle()) return CModuleTransfer::kStopped;
+  if (keepSettings && !RestoreSettings()) return CModuleTransfer::kStopped;
+  if (m_setup.m_detectMode != DETECT_NORMAL) return CModuleTransfer::kFinishedStep;
+  return m_setup.m_redetect ? kDetectionStep : STEP_NEXT;
+}
+
+void CMainProgrammer::SaveSettings() {
+  m_setup.m_settings.Retrieve(m_port, m_setup.m_unit.m_versions[VERSION_MAIN],
+                              m_setup.m_selected.m_choice[CHOICE_DSP], m_setup.m_logSettings);
+}
+
+bool CMainProgrammer::RestoreSettings() {
+  m_host.SetLabel(wxGetTranslation("Restoring user settings..."));
+  m_setup.m_settings.Restore(
+      m_port, [this](int percent) { m_host.SetGauge(percent); }, m_setup.m_logSettings);
+  return Pause(LongWait(kAfterRestoreMs));
+}
+
+bool CMainProgrammer::RunUpgrade() {
+  if (m_setup.m_preserveConfig) {
+    m_setup.m_preserveConfig = false;
+    wxLogMessage("attempting to preserve hardware config");
+    const wxString config = m_transfer.QueryValue(wxT("Video.Config"), kQueryTimeoutMs);
+    wxLogMessage("hardware config: %s", config);
+    if (m_setup.m_selected.ParseConfig(config)) {
+      wxLogMessage("hardware config OK");
+      m_setup.m_mcu.SetHardwareConfig(m_setup.m_selected.m_config);
+    } else {
+      wxLogMessage("hardware config error, using default");
+    }
+  }
+  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_mcu);
+  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
+    m_setup.m_result[COMPONENT_MAIN] = kResultError;
+    return false;
+  }
+  return ProgramMain();
+}
+
+bool CMainProgrammer::SyncBootLoader() {
+  m_port.SetBaudRate(kSyncBaud);
+  m_port.Purge();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt > 0 && !Pause(LongWait(kSyncRetryPauseMs))) return false;
+    for (int i = 0; i < kSyncByteCount; ++i) {
+      m_port.WriteByte(kSyncByte);
+      if (!Pause(kSyncBytePauseMs)) return false;
+    }
+    m_port.WriteByte(kSet9600);
+    if (!Pause(kEchoWaitMs)) return false;
+    // Only an echo that is already here counts.
+    if (!m_port.ExpectByte(kSet9600, 0)) continue;
+    m_port.WriteByte(kReadStatus);
+    uint8_t status[kStatusReadMax];
+    size_t received = 0;
+    m_port.Read(status, sizeof status, &received, kStatusTimeoutMs);
+    if (received == 2 && (status[0] & kSrdReady) != 0) {
+      wxLogMessage("synced with Renesas boot loader");
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CMainProgrammer::ProgramViaBootLoader() {
+  m_port.WriteByte(kVersionOutput);
+  char version[kVersionBytes];
+  if (m_port.Read(version, sizeof version, kCommandAnswerTimeoutMs)) {
+    wxLogMessage("Renesas boot loader version: %s",
+                 wxString::From8BitData(version, sizeof version));
+  } else {
+    wxLogMessage("could not determine Renesas boot loader version");
+  }
+
+  m_port.WriteByte(kSet57600);
+  if (!m_port.ExpectByte(kSet57600, kCommandAnswerTimeoutMs)) {
+    return Fail("error setting boot loader to 57600", kResultError);
+  }
+  m_port.SetBaudRate(kFastBaud);
+
+  const BuiltinBlob id = GetBuiltin(BuiltinId::mcu_id_code);
+  std::vector<uint8_t> idCheck = {
+      kIdCheck, static_cast<uint8_t>(kIdAddress), static_cast<uint8_t>(kIdAddress >> 8),
+      static_cast<uint8_t>(kIdAddress >> 16), static_cast<uint8_t>(id.size)};
+  idCheck.insert(idCheck.end(), id.data, id.data + id.size);
+  m_port.Write(idCheck.data(), idCheck.size());
+
+  m_port.WriteByte(kReadStatus);
+  uint8_t status[2] = {0, 0};
+  size_t received = 0;
+  m_port.Read(status, sizeof status, &received, kCommandAnswerTimeoutMs);
+  if (received != 2 || (status[0] & kSrdReady) == 0 ||
+      (status[1] & kSrd1IdVerified) != kSrd1IdVerified) {
+    return Fail(
+        wxString::Format("read invalid boot loader status: %02X %02X", status[0], status[1]),
+        kResultError);
+  }
+
+  const BuiltinBlob program = GetBuiltin(BuiltinId::mcu_ram_program);
+  uint8_t sum = 0;
+  for (uint32_t i = 0; i < program.size; ++i) sum = static_cast<uint8_t>(sum + program.data[i]);
+  std::vector<uint8_t> download = {kDownload, static_cast<uint8_t>(program.size),
+                                   static_cast<uint8_t>(program.size >> 8), sum};
+  download.insert(download.end(), program.data, program.data + program.size);
+  m_port.Write(download.data(), download.size());
+
+  if (!Pause(kRamProgramStartMs)) return false;
+  m_port.SetBaudRate(kLoaderBaud);
+  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_mcu);
+  m_port.Write(loader.data, loader.size);
+  if (!m_transfer.WaitForReady(kLoaderReadyAfterBootLoader, kLoaderReadyTimeoutMs)) {
+    return Fail("download boot loader error", kResultError);
+  }
+  wxLogMessage("download boot loader OK");
+  return ProgramMain();
+}
+
+bool CMainProgrammer::RetryAfterPowerCycle() {
+  m_host.SetGauge(0);
+  if (SyncBootLoader()) return ProgramViaBootLoader();
+  if (m_host.IsClosing()) return false;
+  m_port.SetBaudRate(kLoaderBaud);
+  if (!m_transfer.QueryValue(wxT("Main.Model"), kQueryTimeoutMs).empty()) return RunUpgrade();
+  return Fail("no response from unit", kResultError);
+}
+
+bool CMainProgrammer::ProgramMain() {
+  const size_t length = m_setup.m_mcu.GetImageSize(0);
+  const uint8_t* image = m_setup.m_mcu.GetImageData(0);
+  if (image == nullptr || length == 0 || length % kBlockBytes != 0) {
+    return Fail(wxString::Format("main firmware image of %zu bytes cannot be sent", length),
+                kResultError);
+  }
+  const size_t blockCount = length / kBlockBytes;
+
+  // The diagnostic "pages" option stops the transfer early on purpose.
+  const int pages = m_setup.m_pages;
+  size_t stopAfter = blockCount;
+  std::vector<uint8_t> erased;
+  const uint8_t* data = image;
+  if (pages >= 0 && static_cast<size_t>(pages) < blockCount) {
+    stopAfter = std::max<size_t>(pages, kPagesMinBlocks);
+    if (pages < kPagesMinBlocks) {
+      // All erased except the top pages KiB, which go first.
+      erased.assign(image, image + length);
+      std::fill(erased.begin(), erased.end() - pages * kBlockBytes, 0xFF);
+      data = erased.data();
+    }
+    wxLogMessage(
+        "warning: pages option %d: the transfer stops after %zu blocks and leaves "
+        "the unit without complete main firmware",
+        pages, stopAfter);
+  }
+
+  const CTransferClock clock(length);
+  size_t outstanding = 0;
+  for (size_t sent = 0; sent < stopAfter; ++sent) {
+    m_host.SetGauge(Percent(sent * kBlockBytes, length));
+    m_host.ShowTimeLeft(clock.SecondsLeft(sent * kBlockBytes));
+    if (outstanding == kWindowBlocks) {
+      if (!m_transfer.ExpectAck(kAckTimeoutMs)) {
+        m_host.ShowTimeLeft(-1);
+        return Fail("programming error", kResultProgramError);
+      }
+      --outstanding;
+    }
+    // From the top of the image down: the vectors and the configuration word go first.
+    m_port.Write(data + length - (sent + 1) * kBlockBytes, kBlockBytes);
+    ++outstanding;
+  }
+  if (stopAfter < blockCount) {
+    m_host.ShowTimeLeft(-1);
+    Pause(LongWait(kPagesStopPauseMs));
+    return false;
+  }
+  for (; outstanding > 0; --outstanding) {
+    if (!m_transfer.ExpectAck(kAckTimeoutMs)) {
+      m_host.ShowTimeLeft(-1);
+      return Fail("programming error", kResultProgramError);
+    }
+  }
+  m_host.ShowTimeLeft(-1);
+  wxLogMessage("program OK");
+
+  if (!m_transfer.VerifyChecksum(Crc32(data, length), kChecksumTimeoutMs)) {
+    return Fail("checksum error", kResultChecksumError);
+  }
+  wxLogMessage("checksum OK");
+  wxLogMessage("main upgrade completed successfully");
+  m_setup.m_result[COMPONENT_MAIN] = kResultOk;
+  m_host.SetLabel(wxGetTranslation("Main Firmware Loaded Successfully"));
+  m_host.SetGauge(100);
+  return true;
+}

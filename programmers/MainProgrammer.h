@@ -1,0 +1,81 @@
+// Loading the main microcontroller's firmware, without any window: the normal path through
+// the unit's firmware, the path through the Renesas serial boot loader, the retry after a
+// power cycle and the image transfer they share, with the user settings saved before and
+// restored after. The main firmware step runs it on its worker.
+#pragma once
+
+#include <cstdint>
+
+#include "programmers/ModuleTransfer.h"
+
+class CUpgradeSetup;
+
+class CMainProgrammer {
+ public:
+  // Renesas serial boot loader.
+  static constexpr int kSyncBaud = 9600;
+  static constexpr int kFastBaud = 57600;
+  static constexpr int kLoaderBaud = 115200;
+  static constexpr uint8_t kSyncByte = 0x00;
+  static constexpr int kSyncByteCount = 16;
+  static constexpr int kSyncBytePauseMs = 20;  // lets the automatic bit-rate adjustment see each
+  static constexpr uint8_t kSet9600 = 0xB0;
+  static constexpr int kEchoWaitMs = 100;
+  static constexpr uint8_t kReadStatus = 0x70;
+  static constexpr int kStatusTimeoutMs = 1000;
+  static constexpr size_t kStatusReadMax = 256;
+  static constexpr int kSyncRetryPauseMs = 2000;
+  static constexpr uint8_t kVersionOutput = 0xFB;
+  static constexpr size_t kVersionBytes = 8;
+  static constexpr uint8_t kSet57600 = 0xB3;
+  static constexpr int kCommandAnswerTimeoutMs = 1000;
+  static constexpr uint8_t kIdCheck = 0xF5;
+  static constexpr uint32_t kIdAddress = 0x0FFFDF;
+  static constexpr uint8_t kDownload = 0xFA;
+  static constexpr uint8_t kSrdReady = 0x80;        // SRD bit 7
+  static constexpr uint8_t kSrd1IdVerified = 0x0C;  // SRD1 bits 2 and 3
+  static constexpr int kRamProgramStartMs = 200;    // the RAM program sets itself up
+  static constexpr int kLoaderReadyTimeoutMs = 1000;
+
+  // Main-firmware loader.
+  static constexpr size_t kBlockBytes = 1024;
+  static constexpr size_t kWindowBlocks = 8;
+  static constexpr int kAckTimeoutMs = 10000;
+  static constexpr int kChecksumTimeoutMs = 10000;
+
+  // Settings restore.
+  static constexpr int kAfterRestoreMs = 1000;
+  // The diagnostic "pages" option: blocks sent before a deliberately short transfer stops,
+  // and the pause after it.
+  static constexpr int kPagesMinBlocks = 4;
+  static constexpr int kPagesStopPauseMs = 3000;
+
+  CMainProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer);
+
+  // The whole step: settings saved, the attempts with the power-cycle question between
+  // them, settings restored. Returns the step to request next, or CModuleTransfer::kStopped
+  // when the wizard closed.
+  int Run();
+
+  // The normal path: the unit's firmware takes the main-firmware loader.
+  bool RunUpgrade();
+  // Contact with the boot loader at 9600 baud: sync bytes, the bit-rate echo, a ready status.
+  bool SyncBootLoader();
+  // From the version query to the end of the transfer, through the boot loader.
+  bool ProgramViaBootLoader();
+  // After the user power-cycled the unit: the boot loader if it answers, else the firmware.
+  bool RetryAfterPowerCycle();
+  // The image transfer and its checksum, once the main-firmware loader runs.
+  bool ProgramMain();
+
+ private:
+  bool Pause(int milliseconds);
+  void SaveSettings();
+  bool RestoreSettings();
+  bool Fail(const wxString& logLine, const wxChar* result);
+
+  CUpgradeSetup& m_setup;
+  CModuleTransfer& m_transfer;
+  CComPort& m_port;
+  CStepHost& m_host;
+};
