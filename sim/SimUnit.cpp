@@ -15,7 +15,8 @@
 
 CSimUnit::CSimUnit(const CSimIdentity& identity)
     : m_text(std::make_shared<CSimTextProtocol>(identity)),
-      m_modules(std::make_shared<CSimModuleLoader>()) {
+      m_modules(std::make_shared<CSimModuleLoader>()),
+      m_mainFirmware(std::make_shared<CSimMainFirmware>()) {
   AddPiece(kTextPiece, m_text);
   m_active = kTextPiece;
   AddPiece(CSimModuleLoader::kPieceName, m_modules);
@@ -23,6 +24,7 @@ CSimUnit::CSimUnit(const CSimIdentity& identity)
                          [modules = m_modules](CSimLink& link, const std::string& value) {
                            return modules->OnUpgradeCommand(link, value);
                          });
+  AddModule(CSimModule::kMcu, m_mainFirmware);
   int pipeFds[2];
   if (!m_pty.IsOpen() || pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return;
   m_wakeRead = pipeFds[0];

@@ -17,6 +17,7 @@
 
 #include "sim/SimIdentity.h"
 #include "sim/SimLink.h"
+#include "sim/SimMainFirmware.h"
 #include "sim/SimModuleLoader.h"
 #include "sim/SimPacer.h"
 #include "sim/SimPiece.h"
@@ -53,6 +54,8 @@ class CSimUnit : public CSimLink {
   // Registers the piece that answers once the loader of module has been taken; a
   // module without a piece gets no ready line.
   void AddModule(CSimModule module, std::shared_ptr<CSimModulePiece> piece);
+  // The main-firmware loader, registered from the start as every unit has one.
+  CSimMainFirmware& MainFirmware() { return *m_mainFirmware; }
   // Registers a piece under name for SwitchTo; a piece with that name is replaced
   // (not while it is active).
   void AddPiece(const std::string& name, std::shared_ptr<CSimPiece> piece);
@@ -116,6 +119,7 @@ class CSimUnit : public CSimLink {
   CSimTranscript m_transcript;
   std::shared_ptr<CSimTextProtocol> m_text;
   std::shared_ptr<CSimModuleLoader> m_modules;
+  std::shared_ptr<CSimMainFirmware> m_mainFirmware;
   std::atomic<uint64_t> m_queuedBytes{0};
   std::atomic<uint64_t> m_leftBytes{0};
   std::atomic<int> m_pacingBaud{0};
