@@ -1,0 +1,218 @@
+// The main firmware load against the simulated unit: the normal path with the user settings
+// saved and restored around it, recovery mode, "-fast", the power-cycle question and the
+// rows of its failure table.
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "programmers/MainProgrammer.h"
+#include "programmers/ResultTexts.h"
+#include "settings/SettingsTable.h"
+#include "sim/SimSettingsStore.h"
+#include "tests/programmers/ProgrammerFixture.h"
+
+namespace {
+
+using programmertest::AsString;
+
+constexpr size_t kImageBytes = 0x40000;
+constexpr int kDetectionStep = 2;
+
+class MainProgrammerTest : public programmertest::ProgrammerFixture {
+ protected:
+  void SetUp() override {
+    ProgrammerFixture::SetUp();
+    for (const SettingDefault& row : SettingsTable())
+      store.Seed(row.key.ToStdString(), row.value.ToStdString());
+    store.Seed("Main.Volume", "-35");
+    setup.m_unit.m_versions[VERSION_MAIN] = "v1.40";
+    ASSERT_TRUE(setup.m_selected.ParseBuildKey("Q86_LW82R"));
+    ASSERT_TRUE(setup.SelectFirmware());
+    setup.m_load[COMPONENT_MAIN] = true;
+  }
+
+  std::string Image() { return AsString(setup.m_mcu.GetImageData(0), kImageBytes); }
+
+  // Lines the unit received after its main firmware took the last block.
+  std::vector<std::string> LinesAfterLoad() const {
+    std::vector<std::string> lines;
+    bool loaded = false;
+    for (const CSimEvent& event : unit.Transcript().Events()) {
+      if (event.kind == CSimEventKind::kStage && event.text.find("checksum") != std::string::npos)
+        loaded = true;
+      if (loaded && event.kind == CSimEventKind::kReceivedLine) lines.push_back(event.text);
+    }
+    return lines;
+  }
+
+  bool Received(const std::string& line) const {
+    const auto lines = unit.Transcript().Texts(CSimEventKind::kReceivedLine);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
+  CSimSettingsStore store{unit.Text()};
+};
+
+TEST_F(MainProgrammerTest, NormalLoadKeepsTheUserSettings) {
+  CMainProgrammer programmer(setup, *transfer);
+  EXPECT_EQ(programmer.Run(), STEP_NEXT);
+
+  EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), Image());
+  EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
+  EXPECT_TRUE(setup.m_mainProgrammed);
+  // The first block on the wire is the top of the image; never more than 8 outstanding.
+  EXPECT_EQ(unit.MainFirmware().Receiver().MaxOutstanding(), 8);
+  EXPECT_EQ(
+      LinesAmong({"start main upgrade", "retrieve current user settings", "download boot loader OK",
+                  "program OK", "checksum OK", "main upgrade completed successfully",
+                  "restore user settings", "restore user settings complete"}),
+      (std::vector<wxString>{"start main upgrade", "retrieve current user settings",
+                             "download boot loader OK", "program OK", "checksum OK",
+                             "main upgrade completed successfully", "restore user settings",
+                             "restore user settings complete"}));
+  const auto after = LinesAfterLoad();
+  EXPECT_NE(std::find(after.begin(), after.end(), "Main.Volume=-35"), after.end());
+
+  ASSERT_GE(host.gauge.size(), 257u);
+  EXPECT_EQ(host.gauge[0], 0);
+  EXPECT_EQ(host.gauge[255], 99);  // before the last block
+  EXPECT_EQ(host.gauge[256], 100);
+  EXPECT_EQ(host.labels.front(), "Main Firmware Loaded Successfully");
+  EXPECT_EQ(host.labels.back(), "Restoring user settings...");
+}
+
+TEST_F(MainProgrammerTest, WhereTheWizardGoesAndWhetherSettingsAreKept) {
+  const struct {
+    int detectMode;
+    bool fast, redetect;
+    int target;
+    bool settings;
+  } cases[] = {
+      {DETECT_RECOVERY, false, false, CModuleTransfer::kFinishedStep, false},
+      {DETECT_NORMAL, true, false, STEP_NEXT, false},
+      {DETECT_NORMAL, false, true, kDetectionStep, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.detectMode << c.fast << c.redetect);
+    setup.m_detectMode = c.detectMode;
+    setup.m_fast = c.fast;
+    setup.m_redetect = c.redetect;
+    const size_t eventsBefore = unit.Transcript().Events().size();
+    CMainProgrammer programmer(setup, *transfer);
+    EXPECT_EQ(programmer.Run(), c.target);
+    EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
+    bool groupQuery = false;
+    for (size_t i = eventsBefore; i < unit.Transcript().Events().size(); ++i) {
+      const CSimEvent event = unit.Transcript().Events()[i];
+      if (event.kind == CSimEventKind::kReceivedLine && event.text == "Main?") groupQuery = true;
+    }
+    EXPECT_EQ(groupQuery, c.settings);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+  }
+}
+
+TEST_F(MainProgrammerTest, FailureRowsAskForAPowerCycle) {
+  const struct {
+    const char* name;
+    std::function<void(CSimUnit&)> fault;
+    wxString line;
+    const wxChar* result;
+  } rows[] = {
+      {"boot not acknowledged",
+       [](CSimUnit& u) { u.Modules().SetFault(CSimLoadFault::kNoUpgradeOk); },
+       "download boot loader error", kResultError},
+      {"loader not ready", [](CSimUnit& u) { u.Modules().SetFault(CSimLoadFault::kNoReadyLine); },
+       "download boot loader error", kResultError},
+      {"block answered wrongly",
+       [](CSimUnit& u) { u.MainFirmware().Receiver().SetFault(CSimBlockFault::kWrongAck, 100); },
+       "programming error", kResultProgramError},
+      {"checksum differs", [](CSimUnit& u) { u.MainFirmware().SetWrongChecksum(true); },
+       "checksum error", kResultChecksumError},
+  };
+  setup.m_fast = true;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.fault(unit);
+    host.answers = {wxCANCEL};
+    host.questions.clear();
+    testsupport::LogCapture lines;
+    CMainProgrammer programmer(setup, *transfer);
+    EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+    EXPECT_TRUE(lines.Contains(row.line));
+    EXPECT_TRUE(lines.Contains("retry canceled"));
+    EXPECT_EQ(setup.m_result[COMPONENT_MAIN], row.result);
+    EXPECT_FALSE(setup.m_mainProgrammed);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0].caption, "Firmware Load Error - Retry?");
+    EXPECT_EQ(host.questions[0].style, wxOK | wxCANCEL | wxICON_ERROR);
+    unit.Modules().SetFault(CSimLoadFault::kNone);
+    unit.MainFirmware().Receiver().SetFault(CSimBlockFault::kNone);
+    unit.MainFirmware().SetWrongChecksum(false);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+                                     std::chrono::seconds(5)));
+    Port().Purge();
+  }
+}
+
+TEST_F(MainProgrammerTest, RetryAfterPowerCycleTalksToTheFirmwareAgain) {
+  setup.m_fast = true;
+  unit.MainFirmware().SetWrongChecksum(true);
+  host.answers = {wxOK};
+  // The wrong checksum goes once the unit has been asked to power-cycle.
+  std::thread fixer([&] {
+    testsupport::WaitFor([&] { return !host.questions.empty(); }, std::chrono::seconds(30));
+    unit.MainFirmware().SetWrongChecksum(false);
+  });
+  CMainProgrammer programmer(setup, *transfer);
+  const int target = programmer.Run();
+  fixer.join();
+  EXPECT_EQ(target, STEP_NEXT);
+  EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
+  EXPECT_TRUE(log.Contains("retry selected"));
+  EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), Image());
+}
+
+TEST_F(MainProgrammerTest, NoAnswerAfterPowerCycle) {
+  unit.Text().SetSilent(true);
+  CMainProgrammer programmer(setup, *transfer);
+  EXPECT_FALSE(programmer.RetryAfterPowerCycle());
+  EXPECT_TRUE(log.Contains("no response from unit"));
+  EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultError);
+  EXPECT_EQ(host.gauge, std::vector<int>{0});
+}
+
+TEST_F(MainProgrammerTest, PreservedHardwareConfigIsPatchedIn) {
+  setup.m_preserveConfig = true;
+  setup.m_fast = true;
+  CMainProgrammer programmer(setup, *transfer);
+  ASSERT_TRUE(programmer.RunUpgrade());
+  EXPECT_FALSE(setup.m_preserveConfig);
+  EXPECT_TRUE(log.Contains("hardware config: 20000001"));
+  EXPECT_TRUE(log.Contains("hardware config OK"));
+  EXPECT_EQ(setup.m_selected.m_config, 0x20000001u);
+  EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), Image());
+}
+
+TEST_F(MainProgrammerTest, PagesStopTheTransferEarlyWithAWarning) {
+  setup.m_fast = true;
+  setup.m_pages = 2;
+  CMainProgrammer programmer(setup, *transfer);
+  EXPECT_FALSE(programmer.RunUpgrade());
+  EXPECT_TRUE(
+      log.Contains("warning: pages option 2: the transfer stops after 4 blocks and "
+                   "leaves the unit without complete main firmware"));
+  EXPECT_TRUE(setup.m_result[COMPONENT_MAIN].empty());
+  // All erased but the top 2 KiB.
+  ASSERT_TRUE(
+      testsupport::WaitFor([&] { return unit.MainFirmware().Receiver().BlocksReceived() == 4; }));
+  const std::string flash = unit.MainFirmware().Flash().Bytes();
+  EXPECT_EQ(flash.substr(kImageBytes - 2048), Image().substr(kImageBytes - 2048));
+  EXPECT_EQ(flash.substr(kImageBytes - 4096, 2048), std::string(2048, '\xFF'));
+}
+
+}  // namespace
