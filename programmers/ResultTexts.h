@@ -2,7 +2,7 @@
 // stand, so they are part of what the user reads.
 #pragma once
 
-#include <wx/chartype.h>
+#include <wx/defs.h>
 
 constexpr const wxChar* kResultOk = wxT("Program OK");
 // The unit or the module loader did not answer, or the input was refused.

@@ -1,10 +1,10 @@
 // CRC-32 against the reference values of the checksum the modules compute.
-#include "programmers/Crc32.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+#include "programmers/Crc32.h"
 
 TEST(Crc32, ReferenceValues) {
   EXPECT_EQ(Crc32("abc", 3), 0x352441C2u);
