@@ -18,6 +18,8 @@ class CSimLink {
   // bytes leave in the order of their times (equal times in the order queued), each
   // block whole before the next, paced at the line rate when pacing is on.
   virtual void Send(const std::string& bytes, Clock::duration delay = Clock::duration::zero()) = 0;
+  // The same with the time the bytes leave no earlier than.
+  virtual void SendAt(const std::string& bytes, Clock::time_point when) = 0;
   // Hands the line to the piece registered under name. Called from a piece's
   // OnReceive, it takes effect when that call returns, and the bytes the call did not
   // take go to the new piece. False when no piece has that name.

@@ -61,6 +61,7 @@ bool CSimModuleLoader::OnUpgradeCommand(CSimLink& link, const std::string& value
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     fault = m_fault;
+    m_mainOnly = false;
   }
   Record(link, CSimEventKind::kStage, "boot");
   if (fault == CSimLoadFault::kSilentAfterBoot || fault == CSimLoadFault::kNoUpgradeOk) {
@@ -70,6 +71,12 @@ bool CSimModuleLoader::OnUpgradeCommand(CSimLink& link, const std::string& value
     link.Transcript().Add(CSimEventKind::kSentLine, kUpgradeOkLine, link.SlaveBaud());
   }
   return link.SwitchTo(kPieceName);
+}
+
+void CSimModuleLoader::ExpectMainLoader(bool withReadyLine) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_mainOnly = true;
+  m_mainReadyLine = withReadyLine;
 }
 
 void CSimModuleLoader::OnStart(CSimLink&) {
@@ -90,7 +97,8 @@ void CSimModuleLoader::OnData(CSimLink& link, const uint8_t*, size_t size) {
   const Clock::duration gap = QuietGap(link);
   std::lock_guard<std::mutex> lock(m_mutex);
   m_count += size;
-  m_decideAt = Clock::now() + gap;
+  m_lastByte = Clock::now();
+  m_decideAt = m_lastByte + gap;
 }
 
 CSimPiece::Clock::time_point CSimModuleLoader::ModuleTimer() const {
@@ -105,6 +113,13 @@ void CSimModuleLoader::OnModuleTimer(CSimLink& link, Clock::time_point now) {
     m_decideAt = now + QuietGap(link);
     return;
   }
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ByLoaderLength(m_count) && now < m_lastByte + kUnknownLengthQuiet) {
+      m_decideAt = m_lastByte + kUnknownLengthQuiet;
+      return;
+    }
+  }
   Decide(link);
 }
 
@@ -112,17 +127,32 @@ void CSimModuleLoader::Decide(CSimLink& link) {
   size_t count;
   CSimLoadFault fault;
   bool registered = false;
+  bool mainOnly;
+  bool mainReadyLine;
   const CSimModuleInfo* info;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_decideAt = Clock::time_point::max();
     count = m_count;
     fault = m_fault;
+    mainOnly = m_mainOnly;
+    mainReadyLine = m_mainReadyLine;
     m_lengths.push_back(count);
     info = ByLoaderLength(count);
     registered = info && m_registered.count(info->module) != 0;
   }
   const std::string loader = "loader of " + std::to_string(count) + " bytes";
+  if (mainOnly) {
+    // The boot loader's RAM program knows the main-firmware loader only.
+    if (!info || info->module != CSimModule::kMcu) {
+      Fail(link, loader + ": the RAM program takes the main-firmware loader only");
+      return;
+    }
+    if (!mainReadyLine) {
+      Fail(link, loader + ": no ready line", CSimEventKind::kFault);
+      return;
+    }
+  }
   if (!info) {
     Fail(link, loader + ": no module has that length");
     return;
@@ -131,7 +161,8 @@ void CSimModuleLoader::Decide(CSimLink& link) {
     Fail(link, loader + " (" + info->readyLine + "): no module piece");
     return;
   }
-  if (fault == CSimLoadFault::kSilentAfterBoot || fault == CSimLoadFault::kNoReadyLine) {
+  if (!mainOnly &&
+      (fault == CSimLoadFault::kSilentAfterBoot || fault == CSimLoadFault::kNoReadyLine)) {
     Fail(link, loader + ": no ready line", CSimEventKind::kFault);
     return;
   }

@@ -5,11 +5,13 @@
 // The loader writes the module loader in one call and then waits for the ready line,
 // so the unit decides once the line has been quiet for kQuietCharacters character
 // times at the slave's rate with the count equal to a known length. A count that no
-// module has, or a module without a registered piece, gets no ready line (recorded as
-// an error); the unit goes back to its text protocol after the quiet spell.
+// module has (after kUnknownLengthQuiet), or a module without a registered piece, gets
+// no ready line (recorded as an error); the unit goes back to its text protocol after
+// the quiet spell.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <set>
@@ -53,8 +55,11 @@ class CSimModuleLoader : public CSimModulePiece {
   static constexpr const char* kUpgradeKey = "Main.Upgrade";
   static constexpr const char* kBootValue = "Boot";
   static constexpr const char* kUpgradeOkLine = "Main.Upgrade=OK";
-  // Quiet character times after the last loader byte before the length counts.
+  // Quiet character times after the last loader byte before a known length counts.
   static constexpr int kQuietCharacters = 4;
+  // A count that no module has may be a loader written in pieces (the pty carries a
+  // write in 2048-byte chunks): it is refused only after this much quiet.
+  static constexpr std::chrono::milliseconds kUnknownLengthQuiet{200};
 
   static const std::array<CSimModuleInfo, 10>& Modules();
   static const CSimModuleInfo& Info(CSimModule module);
@@ -72,6 +77,10 @@ class CSimModuleLoader : public CSimModulePiece {
   // Service thread: the text protocol's hook for a "Main.Upgrade" set command; takes
   // "Boot" only.
   bool OnUpgradeCommand(CSimLink& link, const std::string& value);
+  // Service thread: the boot loader's RAM program is about to hand the line over; it
+  // takes the main-firmware loader only, and without a ready line when withReadyLine is
+  // false (its fault).
+  void ExpectMainLoader(bool withReadyLine);
 
  protected:
   void OnStart(CSimLink& link) override;
@@ -87,6 +96,9 @@ class CSimModuleLoader : public CSimModulePiece {
   std::set<CSimModule> m_registered;
   CSimLoadFault m_fault = CSimLoadFault::kNone;
   std::vector<size_t> m_lengths;
+  bool m_mainOnly = false;  // the RAM program listens, not the main firmware
+  bool m_mainReadyLine = true;
   size_t m_count = 0;
+  Clock::time_point m_lastByte{};
   Clock::time_point m_decideAt = Clock::time_point::max();
 };

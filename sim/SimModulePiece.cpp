@@ -134,7 +134,7 @@ void CSimModulePiece::Answer(CSimLink& link, const std::string& bytes,
     due = std::max(now + delay, m_lastAnswerDue);
     m_lastAnswerDue = due;
   }
-  link.Send(bytes, due - now);
+  link.SendAt(bytes, due);
 }
 
 void CSimModulePiece::AnswerChecksum(CSimLink& link, uint32_t value,

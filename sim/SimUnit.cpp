@@ -76,10 +76,14 @@ void CSimUnit::SetBaudCheck(bool on) { m_baudCheck = on; }
 bool CSimUnit::IsHungUp() const { return m_hungUp; }
 
 void CSimUnit::Send(const std::string& bytes, Clock::duration delay) {
+  SendAt(bytes, Clock::now() + delay);
+}
+
+void CSimUnit::SendAt(const std::string& bytes, Clock::time_point when) {
   if (bytes.empty()) return;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_txQueue.emplace(Clock::now() + delay, bytes);
+    m_txQueue.emplace(when, bytes);
     m_queuedBytes += bytes.size();
   }
   WakeThread();

@@ -73,6 +73,7 @@ class CSimUnit : public CSimLink {
   // Link operations, callable from any thread as well (a test may hand the line to a
   // piece, send unsolicited bytes or hang up).
   void Send(const std::string& bytes, Clock::duration delay = Clock::duration::zero()) override;
+  void SendAt(const std::string& bytes, Clock::time_point when) override;
   bool SwitchTo(const std::string& name) override;
   bool SwitchPending() const override;
   void HangUp() override;

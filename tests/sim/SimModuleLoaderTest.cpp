@@ -213,7 +213,10 @@ TEST_F(ModuleLoaderTest, LoaderAtAnotherRateFailsAndALoaderThatNeverComesIsGiven
   ASSERT_TRUE(port.SetSpeed(B57600));
   ASSERT_TRUE(port.Write(Pattern(2815)));
   ASSERT_TRUE(BackInText());
-  EXPECT_EQ(unit.Modules().Failure(), "2815 bytes at 57600 baud, expected 115200");
+  // However the pty cut the write up, the first piece at the wrong rate fails the load.
+  EXPECT_NE(unit.Modules().Failure().find(" bytes at 57600 baud, expected 115200"),
+            std::string::npos)
+      << unit.Modules().Failure();
 
   ASSERT_TRUE(port.SetSpeed(B115200));
   ASSERT_TRUE(port.Write(kBoot));
