@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "data/BuiltinData.h"
 #include "programmers/MainProgrammer.h"
 #include "programmers/ResultTexts.h"
 #include "settings/SettingsTable.h"
+#include "sim/SimBootLoader.h"
 #include "sim/SimSettingsStore.h"
 #include "tests/programmers/ProgrammerFixture.h"
 
@@ -163,14 +164,10 @@ TEST_F(MainProgrammerTest, RetryAfterPowerCycleTalksToTheFirmwareAgain) {
   setup.m_fast = true;
   unit.MainFirmware().SetWrongChecksum(true);
   host.answers = {wxOK};
-  // The wrong checksum goes once the unit has been asked to power-cycle.
-  std::thread fixer([&] {
-    testsupport::WaitFor([&] { return !host.questions.empty(); }, std::chrono::seconds(30));
-    unit.MainFirmware().SetWrongChecksum(false);
-  });
+  // The wrong checksum goes while the unit is power-cycled.
+  host.onAsk = [&] { unit.MainFirmware().SetWrongChecksum(false); };
   CMainProgrammer programmer(setup, *transfer);
   const int target = programmer.Run();
-  fixer.join();
   EXPECT_EQ(target, STEP_NEXT);
   EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
   EXPECT_TRUE(log.Contains("retry selected"));
@@ -213,6 +210,105 @@ TEST_F(MainProgrammerTest, PagesStopTheTransferEarlyWithAWarning) {
   const std::string flash = unit.MainFirmware().Flash().Bytes();
   EXPECT_EQ(flash.substr(kImageBytes - 2048), Image().substr(kImageBytes - 2048));
   EXPECT_EQ(flash.substr(kImageBytes - 4096, 2048), std::string(2048, '\xFF'));
+}
+
+std::string Builtin(BuiltinId id) {
+  const BuiltinBlob blob = GetBuiltin(id);
+  return AsString(blob.data, blob.size);
+}
+
+// A unit that sits in its Renesas boot loader, holding the main microcontroller's ID code
+// and expecting the built-in RAM program.
+class BootLoaderTest : public MainProgrammerTest {
+ protected:
+  std::shared_ptr<CSimBootLoader> EnterBootLoader() {
+    auto chip = CSimBootLoader::StartIn(unit);
+    chip->SetIdCode(Builtin(BuiltinId::mcu_id_code));
+    chip->SetRamProgram(Builtin(BuiltinId::mcu_ram_program));
+    EXPECT_TRUE(
+        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimBootLoader::kPieceName; }));
+    return chip;
+  }
+  // The chip keeps its state until the unit is switched off, so the next case starts afresh.
+  void PowerOff() {
+    unit.SwitchTo(CSimUnit::kTextPiece);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+    Port().SetBaudRate(programmertest::kUnitBaud);
+    Port().Purge();
+  }
+};
+
+TEST_F(BootLoaderTest, UnitFoundInBootLoaderIsRecovered) {
+  auto chip = EnterBootLoader();
+  setup.m_detectMode = DETECT_BOOT_LOADER;
+  CMainProgrammer programmer(setup, *transfer);
+  ASSERT_TRUE(programmer.SyncBootLoader());
+  EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+  EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), Image());
+  EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
+  EXPECT_TRUE(chip->IsIdVerified());
+  EXPECT_EQ(
+      LinesAmong({"synced with Renesas boot loader", "start main recover",
+                  "Renesas boot loader version: VER.2.01", "download boot loader OK",
+                  "main upgrade completed successfully", "retrieve current user settings"}),
+      (std::vector<wxString>{"synced with Renesas boot loader", "start main recover",
+                             "Renesas boot loader version: VER.2.01", "download boot loader OK",
+                             "main upgrade completed successfully"}));
+  EXPECT_EQ(chip->GarbageBytes(), 0u);
+}
+
+TEST_F(BootLoaderTest, FailureRowsOfTheBootLoaderPath) {
+  const struct {
+    CSimBootFault fault;
+    wxString line;
+    const wxChar* result;
+  } rows[] = {
+      {CSimBootFault::kNoBaudEcho, "error setting boot loader to 57600", kResultError},
+      {CSimBootFault::kIdNotVerified, "read invalid boot loader status: 80 04", kResultError},
+      {CSimBootFault::kBadStatus, "read invalid boot loader status: 00 0C", kResultError},
+      {CSimBootFault::kNoReadyLine, "download boot loader error", kResultError},
+      {CSimBootFault::kNoVersion, "could not determine Renesas boot loader version", kResultOk},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    auto chip = EnterBootLoader();
+    chip->SetFault(row.fault);
+    CMainProgrammer programmer(setup, *transfer);
+    ASSERT_TRUE(programmer.SyncBootLoader());
+    testsupport::LogCapture lines;
+    EXPECT_EQ(programmer.ProgramViaBootLoader(), row.result == kResultOk);
+    EXPECT_TRUE(lines.Contains(row.line));
+    EXPECT_EQ(setup.m_result[COMPONENT_MAIN], row.result);
+    PowerOff();
+  }
+}
+
+TEST_F(BootLoaderTest, SyncWantsExactlyTwoStatusBytesWithReady) {
+  for (const std::string& status :
+       {std::string("\x80\x00\x00", 3), std::string("\x00\x00", 2), std::string("\x80", 1)}) {
+    auto chip = EnterBootLoader();
+    chip->SetStatusBytes(status);
+    CMainProgrammer programmer(setup, *transfer);
+    EXPECT_FALSE(programmer.SyncBootLoader());
+    EXPECT_EQ(chip->StatusReads(), 2);  // two attempts
+    PowerOff();
+  }
+}
+
+TEST_F(BootLoaderTest, PowerCycleAfterAFailedNormalLoadFindsTheBootLoader) {
+  setup.m_fast = true;
+  unit.MainFirmware().SetWrongChecksum(true);
+  host.answers = {wxOK};
+  // The interrupted load leaves the unit without firmware: it comes up in its boot loader.
+  host.onAsk = [&] {
+    unit.MainFirmware().SetWrongChecksum(false);
+    EnterBootLoader();
+  };
+  CMainProgrammer programmer(setup, *transfer);
+  EXPECT_EQ(programmer.Run(), STEP_NEXT);
+  EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
+  EXPECT_TRUE(log.Contains("synced with Renesas boot loader"));
+  EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), Image());
 }
 
 }  // namespace

@@ -53,6 +53,19 @@ class WizardRun : public wxEventFilter {
     return testsupport::PumpUntil([this] { return !m_dialog; }, limit) && m_summaryShown;
   }
 
+  // Pumps until the wizard shows step; false when it does not within limit.
+  bool WaitForStep(int step, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    return testsupport::PumpUntil([&] { return m_dialog && m_dialog->GetStepIndex() == step; },
+                                  limit);
+  }
+  // The user presses Next, then the summary is awaited.
+  bool NextToSummary(std::chrono::seconds limit = std::chrono::seconds(120)) {
+    wxCommandEvent click(wxEVT_BUTTON, m_dialog->GetNextButton()->GetId());
+    click.SetEventObject(m_dialog->GetNextButton());
+    m_dialog->GetNextButton()->GetEventHandler()->ProcessEvent(click);
+    return testsupport::PumpUntil([this] { return m_summaryShown; }, limit);
+  }
+
   // Each component's result text as the summary showed it.
   const wxString& Result(int component) const { return m_results[component]; }
   bool SummaryShown() const { return m_summaryShown; }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "data/BuiltinData.h"
 #include "programmers/ResultTexts.h"
+#include "sim/SimBootLoader.h"
 #include "sim/SimUnit.h"
 #include "support/LogCapture.h"
 #include "tests/programmers/WizardRun.h"
@@ -81,6 +83,41 @@ TEST(MainFirmwareInWizard, NormalModeGoesOnAndRestoresSettings) {
   EXPECT_EQ(wizard.Result(COMPONENT_MAIN), kResultOk);
   EXPECT_TRUE(setup.m_mainProgrammed);
   EXPECT_TRUE(log.Contains("restore user settings complete"));
+  EXPECT_EQ(unit.MainFirmware().GetState(), CSimModulePiece::State::kFinished);
+}
+
+TEST(MainFirmwareInWizard, UnitInBootLoaderIsRecoveredFromDetectionToSummary) {
+  CSimUnit unit;
+  ASSERT_TRUE(unit.IsOk());
+  auto chip = CSimBootLoader::StartIn(unit);
+  const BuiltinBlob id = GetBuiltin(BuiltinId::mcu_id_code);
+  chip->SetIdCode(std::string(reinterpret_cast<const char*>(id.data), id.size));
+  WizardRun wizard;
+  CUpgradeSetup& setup = wizard.Setup();
+  setup.m_portName = unit.SlavePath();
+  wizard.Dialog().GoToStep(2);
+  // Detection finds the boot loader; the user confirms the hardware.
+  ASSERT_TRUE(wizard.WaitForStep(4));
+  EXPECT_EQ(setup.m_detectMode, DETECT_BOOT_LOADER);
+  ASSERT_TRUE(wizard.NextToSummary());
+  EXPECT_EQ(wizard.Result(COMPONENT_MAIN), kResultOk);
+  EXPECT_TRUE(setup.m_mainProgrammed);
+  EXPECT_EQ(unit.MainFirmware().GetState(), CSimModulePiece::State::kFinished);
+}
+
+TEST(MainFirmwareInWizard, UnitInRecoveryFirmwareIsLoadedFromDetectionToSummary) {
+  CSimIdentity recovering;
+  recovering.model = "Recover";
+  CSimUnit unit(recovering);
+  ASSERT_TRUE(unit.IsOk());
+  testsupport::LogCapture log;
+  WizardRun wizard;
+  CUpgradeSetup& setup = wizard.Setup();
+  setup.m_portName = unit.SlavePath();
+  ASSERT_TRUE(wizard.RunFrom(2));
+  EXPECT_EQ(setup.m_detectMode, DETECT_RECOVERY);
+  EXPECT_EQ(wizard.Result(COMPONENT_MAIN), kResultOk);
+  EXPECT_FALSE(log.Contains("retrieve current user settings"));
   EXPECT_EQ(unit.MainFirmware().GetState(), CSimModulePiece::State::kFinished);
 }
 

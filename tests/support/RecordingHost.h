@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,7 @@ class RecordingHost : public CStepHost {
   void ShowTimeLeft(int seconds) override { timeLeft.push_back(seconds); }
   int Ask(const wxString& message, const wxString& caption, long style) override {
     questions.push_back({message, caption, style});
+    if (onAsk) onAsk();
     if (answers.empty()) return wxCANCEL;
     const int answer = answers.front();
     answers.pop_front();
@@ -63,6 +65,8 @@ class RecordingHost : public CStepHost {
   int pausesLeft = -1;
   bool closing = false;
   std::deque<int> answers;  // for Ask, in order; wxCANCEL once used up
+  // Runs while the user would be looking at a question (a power cycle, say).
+  std::function<void()> onAsk;
 
   std::vector<int> pauses;
   std::vector<wxString> labels;
