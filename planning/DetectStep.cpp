@@ -3,6 +3,7 @@
 
 #include <wx/intl.h>
 
+#include "planning/SettingsBackupOffer.h"
 #include "planning/UnitDetector.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/PanelHost.h"
@@ -25,6 +26,8 @@ void* CDetectStep::Entry() {
   CPanelHost host(*this, *m_simple);
   CUnitDetector detector(*m_setup, host);
   const int target = detector.Run();
-  if (target != CUnitDetector::kStopped) RequestStep(target);
+  if (target == CUnitDetector::kStopped) return nullptr;
+  OfferSettingsBackup(*m_setup, host);
+  RequestStep(target);
   return nullptr;
 }

@@ -268,7 +268,8 @@ bool CUnitDetector::ReadOut() {
   unit.ParseBuildKey(build);
 
   if (m_setup.m_detectMode == DETECT_NORMAL) {
-    wxLogMessage("serial number: %s", QueryValue(port, wxT("Main.Serial")));
+    m_setup.m_serialNumber = QueryValue(port, wxT("Main.Serial"));
+    wxLogMessage("serial number: %s", m_setup.m_serialNumber);
     port.SendCommand(kPowerOnCommand);
     for (int percent = 0; percent <= kPowerOnLastPercent; ++percent) {
       if (!WaitLong(kPowerOnStepMs)) return false;

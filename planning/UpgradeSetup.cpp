@@ -13,6 +13,7 @@ void CUpgradeSetup::ResetState() {
   m_redetect = false;
   m_mainProgrammed = false;
   m_unit.Reset();
+  m_serialNumber.clear();
   m_selected.Reset();
   m_settings.Reset();
   for (int i = 0; i < kComponentCount; ++i) {

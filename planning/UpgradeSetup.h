@@ -64,6 +64,7 @@ class CUpgradeSetup {
   int m_detectMode = DETECT_NORMAL;
   bool m_redetect = false;
   CBuildInfo m_unit;      // as the unit reported it
+  wxString m_serialNumber;  // the unit's "Main.Serial" answer; empty when not asked or none
   CBuildInfo m_selected;  // the hardware to load firmware for
   bool m_load[kComponentCount] = {};
   wxString m_result[kComponentCount];

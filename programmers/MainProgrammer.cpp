@@ -15,6 +15,7 @@
 #include "programmers/ResultTexts.h"
 #include "programmers/TransferClock.h"
 #include "serial/UnitProtocol.h"
+#include "settings/SettingsBackup.h"
 #include "wizard/StepSequence.h"
 
 namespace {
@@ -76,12 +77,23 @@ int CMainProgrammer::Run() {
 void CMainProgrammer::SaveSettings() {
   m_setup.m_settings.Retrieve(m_port, m_setup.m_unit.m_versions[VERSION_MAIN],
                               m_setup.m_selected.m_choice[CHOICE_DSP], m_setup.m_logSettings);
+  // Before the loader's first byte: from then on the unit's own copy may be gone.
+  const CSettingsBackup backup(m_setup.m_unit.m_model, m_setup.m_serialNumber);
+  if (backup.Save(m_setup.m_settings)) {
+    wxLogMessage("user settings saved to %s", backup.Path());
+  } else {
+    wxLogMessage("could not save user settings to %s", backup.Path());
+  }
 }
 
 bool CMainProgrammer::RestoreSettings() {
   m_host.SetLabel(wxGetTranslation("Restoring user settings..."));
-  m_setup.m_settings.Restore(
+  const bool restored = m_setup.m_settings.Restore(
       m_port, [this](int percent) { m_host.SetGauge(percent); }, m_setup.m_logSettings);
+  const CSettingsBackup backup(m_setup.m_unit.m_model, m_setup.m_serialNumber);
+  if (restored && backup.Exists() && backup.Remove()) {
+    wxLogMessage("removed %s", backup.Path());
+  }
   return Pause(LongWait(kAfterRestoreMs));
 }
 

@@ -71,6 +71,7 @@ class CMainProgrammer {
  private:
   bool Pause(int milliseconds);
   void SaveSettings();
+  // False when the wizard closed during the pause after it.
   bool RestoreSettings();
   bool Fail(const wxString& logLine, const wxChar* result);
 

@@ -110,7 +110,7 @@ void CUnitSettings::ConvertBackSpeakers() {
   }
 }
 
-void CUnitSettings::Restore(CComPort& port, const SettingsProgress& progress, bool logSettings) {
+bool CUnitSettings::Restore(CComPort& port, const SettingsProgress& progress, bool logSettings) {
   wxLogMessage("restore user settings");
   const size_t count = m_values.size();
   size_t index = 0;
@@ -129,11 +129,12 @@ void CUnitSettings::Restore(CComPort& port, const SettingsProgress& progress, bo
     // confirmation would only stall the step and end in a false "complete".
     if (!sent || !port.SendCommand(command, true, true)) {
       wxLogMessage("restore user settings failed: cannot write to the port");
-      return;
+      return false;
     }
     // The unit repeats the key with its new value; table keys hold no pattern syntax
     // beyond the dot, which also matches itself.
     if (!port.WaitForMatch(key, true, timeoutMs) && logSettings) wxLogMessage("%s", command);
   }
   wxLogMessage("restore user settings complete");
+  return true;
 }

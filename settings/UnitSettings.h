@@ -45,9 +45,9 @@ class CUnitSettings {
 
   // Sends every entry of m_values in key order and waits briefly for each to be
   // confirmed; an unconfirmed key is logged with logSettings and restore goes on.
-  // A failed write ends the restore with a log line. m_extra is never sent.
+  // A failed write ends the restore with a log line and false. m_extra is never sent.
   // Worker thread only.
-  void Restore(CComPort& port, const SettingsProgress& progress, bool logSettings);
+  bool Restore(CComPort& port, const SettingsProgress& progress, bool logSettings);
 
   // The steps of Retrieve without the port, for whoever holds the lines already.
   // The unit's line as it is stored: the conversions for old main firmware and for

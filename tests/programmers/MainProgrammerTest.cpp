@@ -12,6 +12,7 @@
 #include "data/BuiltinData.h"
 #include "programmers/MainProgrammer.h"
 #include "programmers/ResultTexts.h"
+#include "settings/SettingsBackup.h"
 #include "settings/SettingsTable.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimSettingsStore.h"
@@ -32,6 +33,8 @@ class MainProgrammerTest : public programmertest::ProgrammerFixture {
       store.Seed(row.key.ToStdString(), row.value.ToStdString());
     store.Seed("Main.Volume", "-35");
     setup.m_unit.m_versions[VERSION_MAIN] = "v1.40";
+    setup.m_unit.SetModel("Q86");
+    setup.m_serialNumber = "Q86-0012345";
     ASSERT_TRUE(setup.m_selected.ParseBuildKey("Q86_LW82R"));
     ASSERT_TRUE(setup.SelectFirmware());
     setup.m_load[COMPONENT_MAIN] = true;
@@ -60,6 +63,8 @@ class MainProgrammerTest : public programmertest::ProgrammerFixture {
 };
 
 TEST_F(MainProgrammerTest, NormalLoadKeepsTheUserSettings) {
+  // Flash writes that take a moment let the loader fill its window.
+  unit.MainFirmware().Receiver().SetAckDelay(std::chrono::milliseconds(2));
   CMainProgrammer programmer(setup, *transfer);
   EXPECT_EQ(programmer.Run(), STEP_NEXT);
 
@@ -85,6 +90,35 @@ TEST_F(MainProgrammerTest, NormalLoadKeepsTheUserSettings) {
   EXPECT_EQ(host.gauge[256], 100);
   EXPECT_EQ(host.labels.front(), "Main Firmware Loaded Successfully");
   EXPECT_EQ(host.labels.back(), "Restoring user settings...");
+}
+
+TEST_F(MainProgrammerTest, SettingsBackupLivesFromBeforeTheLoaderUntilTheRestore) {
+  const CSettingsBackup backup("Q86", "Q86-0012345");
+  // A failed load and Cancel: the backup was written before the loader went out, and stays.
+  unit.Modules().SetFault(CSimLoadFault::kNoReadyLine);
+  bool existedAtQuestion = false;
+  host.onAsk = [&] { existedAtQuestion = backup.Exists(); };
+  host.answers = {wxCANCEL};
+  {
+    CMainProgrammer programmer(setup, *transfer);
+    EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+  }
+  EXPECT_TRUE(existedAtQuestion);
+  ASSERT_TRUE(backup.Exists());
+  EXPECT_TRUE(log.Contains("user settings saved to " + backup.Path()));
+  CUnitSettings saved;
+  ASSERT_TRUE(backup.Load(saved));
+  EXPECT_EQ(saved.GetValues().at("Main.Volume"), "-35");
+
+  // The next load restores the settings and removes the file.
+  unit.Modules().SetFault(CSimLoadFault::kNone);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+                                   std::chrono::seconds(5)));
+  Port().Purge();
+  CMainProgrammer programmer(setup, *transfer);
+  EXPECT_EQ(programmer.Run(), STEP_NEXT);
+  EXPECT_FALSE(backup.Exists());
+  EXPECT_TRUE(log.Contains("removed " + backup.Path()));
 }
 
 TEST_F(MainProgrammerTest, WhereTheWizardGoesAndWhetherSettingsAreKept) {

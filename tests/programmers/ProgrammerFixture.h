@@ -14,6 +14,7 @@
 #include "programmers/LongWait.h"
 #include "programmers/ModuleTransfer.h"
 #include "serial/ComPort.h"
+#include "settings/SettingsBackup.h"
 #include "sim/SimUnit.h"
 #include "support/LogCapture.h"
 #include "support/RecordingHost.h"
@@ -32,13 +33,23 @@ class ProgrammerFixture : public testing::Test {
 
   void SetUp() override {
     SetLongWaitScaleForTesting(kLongWaitScale);
+    CSettingsBackup::SetFolderForTesting(BackupFolder());
     ASSERT_TRUE(unit.IsOk()) << unit.Error();
     setup.m_portName = unit.SlavePath();
     setup.m_port = std::make_unique<CComPort>();
     ASSERT_TRUE(setup.m_port->Open(setup.m_portName, kUnitBaud));
     transfer = std::make_unique<CModuleTransfer>(*setup.m_port, host);
   }
-  void TearDown() override { SetLongWaitScaleForTesting(1.0); }
+  void TearDown() override {
+    SetLongWaitScaleForTesting(1.0);
+    CSettingsBackup::SetFolderForTesting(wxString());
+  }
+
+  // Settings backups of this test, apart from the user's own.
+  static wxString BackupFolder() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    return wxString(testing::TempDir()) + "backups-" + test->test_suite_name() + "-" + test->name();
+  }
 
   CComPort& Port() { return *setup.m_port; }
 

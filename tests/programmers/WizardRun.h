@@ -4,6 +4,7 @@
 // comes up, since a "-fast" run closes the dialog by itself right after.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <wx/weakref.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "programmers/LongWait.h"
+#include "settings/SettingsBackup.h"
 #include "support/GuiWait.h"
 #include "wizard/StepSequence.h"
 #include "wizard/UpgradeDialog.h"
@@ -23,6 +25,7 @@ class WizardRun : public wxEventFilter {
 
   WizardRun() : m_dialog(new upgradeDialog(nullptr, wxID_ANY)) {
     SetLongWaitScaleForTesting(0.01);
+    CSettingsBackup::SetFolderForTesting(wxString(testing::TempDir()) + "wizard-backups");
     wxEvtHandler::AddFilter(this);
   }
   ~WizardRun() override {
@@ -30,6 +33,7 @@ class WizardRun : public wxEventFilter {
     if (m_dialog) m_dialog->Destroy();
     testsupport::PumpUntil([this] { return !m_dialog; });
     SetLongWaitScaleForTesting(1.0);
+    CSettingsBackup::SetFolderForTesting(wxString());
   }
 
   upgradeDialog& Dialog() { return *m_dialog; }

@@ -1,0 +1,10 @@
+// After a detection in normal mode: user settings that an earlier run saved for this very
+// unit (model and serial number) but never restored are offered back to it.
+#pragma once
+
+class CUpgradeSetup;
+class CStepHost;
+
+// Asks the user through host and, on Yes, restores the saved settings to the unit and
+// removes the file once they are in. Nothing happens when there is no such file.
+void OfferSettingsBackup(CUpgradeSetup& setup, CStepHost& host);
