@@ -105,7 +105,7 @@ bool CSimUnit::SwitchTo(const std::string& name) {
 void CSimUnit::PowerCycle(CSimPowerMode mode) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_powerRequest = mode;
+    m_powerRequests.push_back(mode);
   }
   WakeThread();
 }
@@ -168,13 +168,13 @@ void CSimUnit::Serve() {
 bool CSimUnit::ApplyRequests(std::shared_ptr<CSimPiece>& active) {
   bool switching = false;
   bool hangingUp = false;
-  std::optional<CSimPowerMode> power;
+  std::deque<CSimPowerMode> power;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stop) return false;
     hangingUp = m_hangUpRequested;
     switching = !m_pendingSwitch.empty();
-    power.swap(m_powerRequest);
+    power.swap(m_powerRequests);
   }
   if (hangingUp) {
     // State and transcript first: whoever sees the line drop may look at them at once.
@@ -186,8 +186,8 @@ bool CSimUnit::ApplyRequests(std::shared_ptr<CSimPiece>& active) {
     m_pty.Close();
     return false;
   }
-  if (power) {
-    ApplyPowerCycle(active, *power);
+  if (!power.empty()) {
+    for (const CSimPowerMode mode : power) ApplyPowerCycle(active, mode);
   } else if (switching) {
     SwitchPiece(active);
   }
@@ -198,6 +198,7 @@ void CSimUnit::ApplyPowerCycle(std::shared_ptr<CSimPiece>& active, CSimPowerMode
   if (m_bootLoaderWhenMissing && m_mainFirmware->IsFirmwareMissing()) {
     mode = CSimPowerMode::kBootLoader;
   }
+  if (mode == CSimPowerMode::kBootLoader) m_mainFirmware->SetFirmwareMissing();
   // Off: nothing in flight survives, in either direction.
   DropOutput();
   m_rx.clear();

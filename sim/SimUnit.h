@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -72,8 +71,9 @@ class CSimUnit : public CSimLink {
   // line, either way, is lost. Takes effect on the service thread; the transcript
   // records it as kPowerCycle with the mode's name.
   void PowerCycle(CSimPowerMode mode);
-  // With this on, a unit whose main-firmware load was cut short comes up in its boot
-  // loader whatever mode a power cycle asks for, as a unit without firmware does.
+  // With this on, a unit whose main-firmware load was cut short (or that was last
+  // powered up in its boot loader) comes up in its boot loader whatever mode a power
+  // cycle asks for, until a main-firmware load completes, as a unit without firmware does.
   void SetBootLoaderWhenFirmwareMissing(bool on);
   // Registers a piece under name for SwitchTo; a piece with that name is replaced
   // (not while it is active).
@@ -154,7 +154,7 @@ class CSimUnit : public CSimLink {
   std::string m_active;
   std::string m_pendingSwitch;
   bool m_hangUpRequested = false;
-  std::optional<CSimPowerMode> m_powerRequest;
+  std::deque<CSimPowerMode> m_powerRequests;  // in the order asked for
   bool m_stop = false;
   std::multimap<Clock::time_point, std::string> m_txQueue;
 

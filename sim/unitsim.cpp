@@ -556,7 +556,7 @@ int main(int argc, char** argv) {
     if (event.kind == CSimEventKind::kHangUp) OnSignal(0);
   });
   Configure(unit, settings);
-  if (settings.bootLoader) CSimBootLoader::StartIn(unit);
+  if (settings.bootLoader) unit.PowerCycle(CSimPowerMode::kBootLoader);
 
   printf("%s\n", unit.SlavePath().c_str());
   fflush(stdout);

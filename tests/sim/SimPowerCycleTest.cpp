@@ -80,6 +80,16 @@ TEST(SimPowerCycle, CutShortMainLoadComesUpInTheBootLoaderWhenSoSet) {
       {false, true, false},
       {true, false, false},
   };
+  // And one that was in its boot loader stays there until its firmware is loaded.
+  {
+    CSimUnit unit;
+    unit.SetBootLoaderWhenFirmwareMissing(true);
+    unit.PowerCycle(CSimPowerMode::kBootLoader);
+    unit.PowerCycle(CSimPowerMode::kRecovery);
+    ASSERT_TRUE(PoweredUp(unit, 2));
+    EXPECT_EQ(unit.Transcript().Texts(CSimEventKind::kPowerCycle),
+              (std::vector<std::string>{"boot loader", "boot loader"}));
+  }
   for (const auto& c : cases) {
     CSimUnit unit;
     unit.SetBootLoaderWhenFirmwareMissing(c.option);
