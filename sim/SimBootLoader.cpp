@@ -23,8 +23,9 @@ std::string HexBytes(const std::string& bytes) {
 }  // namespace
 
 std::shared_ptr<CSimBootLoader> CSimBootLoader::StartIn(CSimUnit& unit) {
+  auto loader = unit.NewBootLoader();
   unit.SwitchTo(kPieceName);
-  return unit.BootLoader();
+  return loader;
 }
 
 void CSimBootLoader::SetStatusBytes(std::optional<std::string> bytes) {

@@ -59,8 +59,9 @@ class CSimBootLoader : public CSimPiece {
   static constexpr size_t kRamProgramBytes = 168;
   static constexpr const char* kVersionText = "VER.2.01";
 
-  // Hands the line to unit's boot loader and returns it. The switch takes effect on the
-  // unit's service thread; a test waits for ActivePiece() == kPieceName.
+  // Puts a fresh boot loader into unit, hands it the line and returns it. The switch
+  // takes effect on the unit's service thread; a test waits for ActivePiece() ==
+  // kPieceName.
   static std::shared_ptr<CSimBootLoader> StartIn(CSimUnit& unit);
 
   // modules takes the main-firmware loader once the RAM program runs; without it the

@@ -17,8 +17,7 @@
 CSimUnit::CSimUnit(const CSimIdentity& identity)
     : m_text(std::make_shared<CSimTextProtocol>(identity)),
       m_modules(std::make_shared<CSimModuleLoader>()),
-      m_mainFirmware(std::make_shared<CSimMainFirmware>()),
-      m_bootLoader(std::make_shared<CSimBootLoader>(m_modules.get())) {
+      m_mainFirmware(std::make_shared<CSimMainFirmware>()) {
   AddPiece(kTextPiece, m_text);
   m_active = kTextPiece;
   AddPiece(CSimModuleLoader::kPieceName, m_modules);
@@ -27,7 +26,7 @@ CSimUnit::CSimUnit(const CSimIdentity& identity)
                            return modules->OnUpgradeCommand(link, value);
                          });
   AddModule(CSimModule::kMcu, m_mainFirmware);
-  AddPiece(CSimBootLoader::kPieceName, m_bootLoader);
+  NewBootLoader();
   int pipeFds[2];
   if (!m_pty.IsOpen() || pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return;
   m_wakeRead = pipeFds[0];
@@ -100,6 +99,19 @@ bool CSimUnit::SwitchTo(const std::string& name) {
   }
   WakeThread();
   return true;
+}
+
+std::shared_ptr<CSimBootLoader> CSimUnit::BootLoader() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_bootLoader;
+}
+
+std::shared_ptr<CSimBootLoader> CSimUnit::NewBootLoader() {
+  auto loader = std::make_shared<CSimBootLoader>(m_modules.get());
+  AddPiece(CSimBootLoader::kPieceName, loader);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_active != CSimBootLoader::kPieceName) m_bootLoader = loader;
+  return m_bootLoader;
 }
 
 void CSimUnit::PowerCycle(CSimPowerMode mode) {

@@ -65,7 +65,10 @@ class CSimUnit : public CSimLink {
   // The main-firmware loader, registered from the start as every unit has one.
   CSimMainFirmware& MainFirmware() { return *m_mainFirmware; }
   // The main microcontroller's boot loader, registered from the start.
-  const std::shared_ptr<CSimBootLoader>& BootLoader() const { return m_bootLoader; }
+  std::shared_ptr<CSimBootLoader> BootLoader() const;
+  // Puts a fresh boot loader chip in (not while the boot loader has the line) and
+  // returns it; faults and counts of the old one are gone.
+  std::shared_ptr<CSimBootLoader> NewBootLoader();
 
   // Any thread: switches the unit off and on; it comes up in mode. Whatever was on the
   // line, either way, is lost. Takes effect on the service thread; the transcript
@@ -141,7 +144,6 @@ class CSimUnit : public CSimLink {
   std::shared_ptr<CSimTextProtocol> m_text;
   std::shared_ptr<CSimModuleLoader> m_modules;
   std::shared_ptr<CSimMainFirmware> m_mainFirmware;
-  std::shared_ptr<CSimBootLoader> m_bootLoader;
   std::atomic<bool> m_bootLoaderWhenMissing{false};
   std::atomic<uint64_t> m_queuedBytes{0};
   std::atomic<uint64_t> m_leftBytes{0};
@@ -155,6 +157,7 @@ class CSimUnit : public CSimLink {
   std::string m_pendingSwitch;
   bool m_hangUpRequested = false;
   std::deque<CSimPowerMode> m_powerRequests;  // in the order asked for
+  std::shared_ptr<CSimBootLoader> m_bootLoader;
   bool m_stop = false;
   std::multimap<Clock::time_point, std::string> m_txQueue;
 
