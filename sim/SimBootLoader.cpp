@@ -23,8 +23,7 @@ std::string HexBytes(const std::string& bytes) {
 }  // namespace
 
 std::shared_ptr<CSimBootLoader> CSimBootLoader::StartIn(CSimUnit& unit) {
-  auto loader = std::make_shared<CSimBootLoader>(&unit.Modules());
-  unit.AddPiece(kPieceName, loader);
+  auto loader = unit.NewBootLoader();
   unit.SwitchTo(kPieceName);
   return loader;
 }
@@ -141,7 +140,7 @@ void CSimBootLoader::Take(CSimLink& link, uint8_t byte) {
   m_command = 0;
   if (command == kIdCheck) {
     EndIdCheck(link);
-  } else if (EndDownload(link)) {
+  } else if (EndDownload(link) && m_modules) {
     m_modules->ExpectMainLoader(m_fault != CSimBootFault::kNoReadyLine);
     link.SwitchTo(CSimModuleLoader::kPieceName);
   }

@@ -59,11 +59,14 @@ class CSimBootLoader : public CSimPiece {
   static constexpr size_t kRamProgramBytes = 168;
   static constexpr const char* kVersionText = "VER.2.01";
 
-  // Registers a boot loader with unit and hands it the line. The switch takes effect on
-  // the unit's service thread; a test waits for ActivePiece() == kPieceName.
+  // Puts a fresh boot loader into unit, hands it the line and returns it. The switch
+  // takes effect on the unit's service thread; a test waits for ActivePiece() ==
+  // kPieceName.
   static std::shared_ptr<CSimBootLoader> StartIn(CSimUnit& unit);
 
-  explicit CSimBootLoader(CSimModuleLoader* modules = nullptr) : m_modules(modules) {}
+  // modules takes the main-firmware loader once the RAM program runs; without it the
+  // program runs but hears nothing.
+  explicit CSimBootLoader(CSimModuleLoader* modules) : m_modules(modules) {}
 
   // Settable from any thread.
   // Replaces the answer to every status read, byte for byte, any length; nullopt

@@ -32,6 +32,8 @@ class CSimMainFirmware : public CSimModulePiece {
   // True from the start of a load until an image has come in whole: a unit whose main
   // firmware load was cut short has no firmware to start.
   bool IsFirmwareMissing() const { return m_missing; }
+  // A unit found in its boot loader has no firmware to start either.
+  void SetFirmwareMissing() { m_missing = true; }
 
  protected:
   void OnStart(CSimLink& link) override;

@@ -121,6 +121,13 @@ void CSimTextProtocol::SetHangUpAfterLines(int count) {
   m_hangUpCountdown = std::max(count, 0);
 }
 
+void CSimTextProtocol::OnEnter(CSimLink&) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_line.clear();
+  m_lineWrongBaud = false;
+  m_lineOverlong = false;
+}
+
 size_t CSimTextProtocol::OnReceive(CSimLink& link, const uint8_t* data, size_t size,
                                    bool wrongBaud) {
   for (size_t i = 0; i < size; ++i) {

@@ -69,6 +69,8 @@ class CSimTextProtocol : public CSimPiece {
   void SetHangUpAfterLines(int count);
 
   int ExpectedBaud() const override { return kBaud; }
+  // A line begun before a power cycle or a module load is gone.
+  void OnEnter(CSimLink& link) override;
   size_t OnReceive(CSimLink& link, const uint8_t* data, size_t size, bool wrongBaud) override;
   Clock::time_point NextTimer() const override;
   void OnTimer(CSimLink& link, Clock::time_point now) override;

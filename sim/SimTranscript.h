@@ -19,6 +19,7 @@ enum class CSimEventKind {
   kSentLine,       // a line the unit sent (answer, confirmation, echo or noise)
   kSwitch,         // the link was handed to another piece; text is its name
   kHangUp,         // the unit closed its end of the line
+  kPowerCycle,     // the unit was switched off and on; text is the mode it came up in
   kStage,          // a stage of a module load (boot, loader, ready line, result, return)
   kBlock,          // a block of a module's download received or answered
   kFault,          // a fault set by the test took effect

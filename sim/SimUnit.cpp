@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ CSimUnit::CSimUnit(const CSimIdentity& identity)
                            return modules->OnUpgradeCommand(link, value);
                          });
   AddModule(CSimModule::kMcu, m_mainFirmware);
+  NewBootLoader();
   int pipeFds[2];
   if (!m_pty.IsOpen() || pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return;
   m_wakeRead = pipeFds[0];
@@ -99,6 +101,29 @@ bool CSimUnit::SwitchTo(const std::string& name) {
   return true;
 }
 
+std::shared_ptr<CSimBootLoader> CSimUnit::BootLoader() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_bootLoader;
+}
+
+std::shared_ptr<CSimBootLoader> CSimUnit::NewBootLoader() {
+  auto loader = std::make_shared<CSimBootLoader>(m_modules.get());
+  AddPiece(CSimBootLoader::kPieceName, loader);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_active != CSimBootLoader::kPieceName) m_bootLoader = loader;
+  return m_bootLoader;
+}
+
+void CSimUnit::PowerCycle(CSimPowerMode mode) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_powerRequests.push_back(mode);
+  }
+  WakeThread();
+}
+
+void CSimUnit::SetBootLoaderWhenFirmwareMissing(bool on) { m_bootLoaderWhenMissing = on; }
+
 bool CSimUnit::ReceivePending() const {
   if (!m_rx.empty()) return true;
   int waiting = 0;
@@ -155,11 +180,13 @@ void CSimUnit::Serve() {
 bool CSimUnit::ApplyRequests(std::shared_ptr<CSimPiece>& active) {
   bool switching = false;
   bool hangingUp = false;
+  std::deque<CSimPowerMode> power;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stop) return false;
     hangingUp = m_hangUpRequested;
     switching = !m_pendingSwitch.empty();
+    power.swap(m_powerRequests);
   }
   if (hangingUp) {
     // State and transcript first: whoever sees the line drop may look at them at once.
@@ -171,8 +198,46 @@ bool CSimUnit::ApplyRequests(std::shared_ptr<CSimPiece>& active) {
     m_pty.Close();
     return false;
   }
-  if (switching) SwitchPiece(active);
+  if (!power.empty()) {
+    for (const CSimPowerMode mode : power) ApplyPowerCycle(active, mode);
+  } else if (switching) {
+    SwitchPiece(active);
+  }
   return true;
+}
+
+void CSimUnit::ApplyPowerCycle(std::shared_ptr<CSimPiece>& active, CSimPowerMode mode) {
+  if (m_bootLoaderWhenMissing && m_mainFirmware->IsFirmwareMissing()) {
+    mode = CSimPowerMode::kBootLoader;
+  }
+  if (mode == CSimPowerMode::kBootLoader) m_mainFirmware->SetFirmwareMissing();
+  // Off: nothing in flight survives, in either direction.
+  DropOutput();
+  m_rx.clear();
+  m_rxBacklog = false;
+  tcflush(m_pty.MasterFd(), TCIFLUSH);
+  // The recovery firmware has no model to tell.
+  constexpr const char* kModelKey = "Main.Model";
+  constexpr const char* kRecoverModel = "Recover";
+  if (mode == CSimPowerMode::kRecovery) {
+    if (m_model.empty()) m_model = m_text->Value(kModelKey);
+    m_text->SetValue(kModelKey, kRecoverModel);
+  } else if (!m_model.empty()) {
+    m_text->SetValue(kModelKey, m_model);
+    m_model.clear();
+  }
+  const char* piece = mode == CSimPowerMode::kBootLoader ? CSimBootLoader::kPieceName : kTextPiece;
+  const char* name = mode == CSimPowerMode::kNormal     ? "normal"
+                     : mode == CSimPowerMode::kRecovery ? "recovery"
+                                                        : "boot loader";
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pendingSwitch.clear();
+    active = m_pieces[piece];
+    m_active = piece;
+  }
+  m_transcript.Add(CSimEventKind::kPowerCycle, name, SlaveBaud());
+  active->OnEnter(*this);
 }
 
 void CSimUnit::SwitchPiece(std::shared_ptr<CSimPiece>& active) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "sim/SimBootLoader.h"
 #include "sim/SimIdentity.h"
 #include "sim/SimLink.h"
 #include "sim/SimMainFirmware.h"
@@ -24,6 +25,13 @@
 #include "sim/SimPty.h"
 #include "sim/SimTextProtocol.h"
 #include "sim/SimTranscript.h"
+
+// What the unit runs after a power cycle.
+enum class CSimPowerMode {
+  kNormal,      // the main firmware: the text protocol with the unit's model
+  kRecovery,    // the recovery firmware: the text protocol answering "Main.Model=Recover"
+  kBootLoader,  // the main microcontroller's serial boot loader
+};
 
 class CSimUnit : public CSimLink {
  public:
@@ -56,6 +64,20 @@ class CSimUnit : public CSimLink {
   void AddModule(CSimModule module, std::shared_ptr<CSimModulePiece> piece);
   // The main-firmware loader, registered from the start as every unit has one.
   CSimMainFirmware& MainFirmware() { return *m_mainFirmware; }
+  // The main microcontroller's boot loader, registered from the start.
+  std::shared_ptr<CSimBootLoader> BootLoader() const;
+  // Puts a fresh boot loader chip in (not while the boot loader has the line) and
+  // returns it; faults and counts of the old one are gone.
+  std::shared_ptr<CSimBootLoader> NewBootLoader();
+
+  // Any thread: switches the unit off and on; it comes up in mode. Whatever was on the
+  // line, either way, is lost. Takes effect on the service thread; the transcript
+  // records it as kPowerCycle with the mode's name.
+  void PowerCycle(CSimPowerMode mode);
+  // With this on, a unit whose main-firmware load was cut short (or that was last
+  // powered up in its boot loader) comes up in its boot loader whatever mode a power
+  // cycle asks for, until a main-firmware load completes, as a unit without firmware does.
+  void SetBootLoaderWhenFirmwareMissing(bool on);
   // Registers a piece under name for SwitchTo; a piece with that name is replaced
   // (not while it is active).
   void AddPiece(const std::string& name, std::shared_ptr<CSimPiece> piece);
@@ -101,6 +123,7 @@ class CSimUnit : public CSimLink {
   // Applies a stop, hang-up or switch request; false when the thread is to end.
   bool ApplyRequests(std::shared_ptr<CSimPiece>& active);
   void SwitchPiece(std::shared_ptr<CSimPiece>& active);
+  void ApplyPowerCycle(std::shared_ptr<CSimPiece>& active, CSimPowerMode mode);
   void DeliverReceived(std::shared_ptr<CSimPiece>& active, Clock::time_point now);
   void Feed(std::shared_ptr<CSimPiece>& active, const uint8_t* data, size_t size, int baud);
   void ReadMaster(size_t room);
@@ -121,6 +144,7 @@ class CSimUnit : public CSimLink {
   std::shared_ptr<CSimTextProtocol> m_text;
   std::shared_ptr<CSimModuleLoader> m_modules;
   std::shared_ptr<CSimMainFirmware> m_mainFirmware;
+  std::atomic<bool> m_bootLoaderWhenMissing{false};
   std::atomic<uint64_t> m_queuedBytes{0};
   std::atomic<uint64_t> m_leftBytes{0};
   std::atomic<int> m_pacingBaud{0};
@@ -132,10 +156,13 @@ class CSimUnit : public CSimLink {
   std::string m_active;
   std::string m_pendingSwitch;
   bool m_hangUpRequested = false;
+  std::deque<CSimPowerMode> m_powerRequests;  // in the order asked for
+  std::shared_ptr<CSimBootLoader> m_bootLoader;
   bool m_stop = false;
   std::multimap<Clock::time_point, std::string> m_txQueue;
 
   // Service thread only.
+  std::string m_model;  // the model answer kept while the recovery firmware runs
   std::deque<RxByte> m_rx;
   // Bytes were still waiting in the line's buffer at the last read, since then.
   bool m_rxBacklog = false;

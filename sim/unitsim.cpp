@@ -1,7 +1,7 @@
 // unitsim: a simulated Q82A/Q86 unit on a pseudo-terminal, for trying the loader or a
 // terminal program by hand. Prints the slave path on its first line, then serves until
 // SIGINT/SIGTERM or the end of its standard input; lines typed on standard input go to
-// the loader as if the unit had sent them.
+// the loader as if the unit had sent them, except "!power MODE", which power-cycles it.
 #include <getopt.h>
 #include <poll.h>
 #include <signal.h>
@@ -45,7 +45,11 @@ void Usage(FILE* out) {
       "                          module versions; an empty V makes the module absent\n"
       "  --set KEY=VALUE         any other stored key (repeatable)\n"
       "  --boot-loader           sit in the main MCU's serial boot loader (9600 baud)\n"
-      "  --boot-status HEX       the boot loader's answer to a status read     [8000]\n"
+      "  --boot-status HEX       every status read answers these bytes instead of\n"
+      "                          SRD 80 and SRD1 (0C once the ID was verified)\n"
+      "  --id-code HEX           the 7-byte ID code the boot loader holds [FF x 7]\n"
+      "  --boot-when-missing     after a main-firmware load cut short, power cycles\n"
+      "                          come up in the boot loader\n"
       "faults:\n"
       "  --echo                  echo every received line before answering\n"
       "  --noise N               N noise lines after every received line\n"
@@ -55,13 +59,22 @@ void Usage(FILE* out) {
       "  --upper-case-keys       answer keys in upper case\n"
       "  --wrong-answer MODE     other | dot | last-dot\n"
       "  --hang-up-after N       close the line on the N-th received line\n"
+      "  --load-fault F          silent-after-boot | no-upgrade-ok | no-ready-line\n"
+      "  --boot-fault F          no-version | no-baud-echo | bad-status |\n"
+      "                          id-not-verified | reject-sum | no-ready-line\n"
+      "  --main-fault F:N        no-ack | wrong-ack | hang-up at main firmware block N\n"
+      "                          (counted from 0 in the order sent)\n"
+      "  --main-wrong-crc        the main firmware loader answers a wrong CRC-32\n"
+      "  --ack-delay MS          the main firmware loader acknowledges blocks MS ms late\n"
       "line:\n"
       "  --pace BAUD|slave       emulate the line rate (slave: the rate set on the port)\n"
       "  --any-baud              answer at any baud rate (default: 115200 only)\n"
       "output:\n"
       "  --quiet                 do not log the traffic on standard error\n"
       "  --ignore-stdin          serve until a signal only (for running in the background)\n"
-      "  --help\n",
+      "  --help\n"
+      "standard input: a line goes to the loader as if the unit sent it; the line\n"
+      "  \"!power normal|recovery|boot-loader\" power-cycles the unit instead.\n",
       out);
 }
 
@@ -122,6 +135,9 @@ void LogEvent(const CSimEvent& event) {
     case CSimEventKind::kHangUp:
       tag = "hung up";
       break;
+    case CSimEventKind::kPowerCycle:
+      tag = "power cycle, up in ";
+      break;
     case CSimEventKind::kStage:
       tag = "stage: ";
       break;
@@ -156,6 +172,13 @@ enum Option {
   kSet,
   kBootLoader,
   kBootStatus,
+  kIdCode,
+  kBootWhenMissing,
+  kLoadFault,
+  kBootFault,
+  kMainFault,
+  kMainWrongCrc,
+  kAckDelay,
   kEcho,
   kNoise,
   kNoiseEvery,
@@ -186,6 +209,13 @@ const option kOptions[] = {
     {"set", required_argument, nullptr, kSet},
     {"boot-loader", no_argument, nullptr, kBootLoader},
     {"boot-status", required_argument, nullptr, kBootStatus},
+    {"id-code", required_argument, nullptr, kIdCode},
+    {"boot-when-missing", no_argument, nullptr, kBootWhenMissing},
+    {"load-fault", required_argument, nullptr, kLoadFault},
+    {"boot-fault", required_argument, nullptr, kBootFault},
+    {"main-fault", required_argument, nullptr, kMainFault},
+    {"main-wrong-crc", no_argument, nullptr, kMainWrongCrc},
+    {"ack-delay", required_argument, nullptr, kAckDelay},
     {"echo", no_argument, nullptr, kEcho},
     {"noise", required_argument, nullptr, kNoise},
     {"noise-every", required_argument, nullptr, kNoiseEvery},
@@ -209,6 +239,15 @@ struct Settings {
   bool bootLoader = false;
   bool bootStatusGiven = false;
   std::string bootStatus;
+  bool idCodeGiven = false;
+  std::string idCode;
+  bool bootWhenMissing = false;
+  CSimLoadFault loadFault = CSimLoadFault::kNone;
+  CSimBootFault bootFault = CSimBootFault::kNone;
+  CSimBlockFault mainFault = CSimBlockFault::kNone;
+  long mainFaultBlock = 0;
+  bool mainWrongCrc = false;
+  long ackDelay = 0;
   bool echo = false;
   long noise = 0;
   long noiseEvery = 0;
@@ -242,6 +281,45 @@ const char* VersionKey(int option) {
     default:
       return nullptr;
   }
+}
+
+bool ParseFault(int option, const char* name, Settings& settings) {
+  static const std::pair<const char*, CSimLoadFault> kLoad[] = {
+      {"silent-after-boot", CSimLoadFault::kSilentAfterBoot},
+      {"no-upgrade-ok", CSimLoadFault::kNoUpgradeOk},
+      {"no-ready-line", CSimLoadFault::kNoReadyLine},
+  };
+  static const std::pair<const char*, CSimBootFault> kBoot[] = {
+      {"no-version", CSimBootFault::kNoVersion}, {"no-baud-echo", CSimBootFault::kNoBaudEcho},
+      {"bad-status", CSimBootFault::kBadStatus}, {"id-not-verified", CSimBootFault::kIdNotVerified},
+      {"reject-sum", CSimBootFault::kRejectSum}, {"no-ready-line", CSimBootFault::kNoReadyLine},
+  };
+  if (option == kLoadFault) {
+    for (const auto& [text, fault] : kLoad) {
+      if (strcmp(name, text) == 0) settings.loadFault = fault;
+    }
+    return settings.loadFault != CSimLoadFault::kNone;
+  }
+  for (const auto& [text, fault] : kBoot) {
+    if (strcmp(name, text) == 0) settings.bootFault = fault;
+  }
+  return settings.bootFault != CSimBootFault::kNone;
+}
+
+// "no-ack:12" and the like.
+bool ParseBlockFault(const char* text, Settings& settings) {
+  static const std::pair<const char*, CSimBlockFault> kFaults[] = {
+      {"no-ack", CSimBlockFault::kNoAck},
+      {"wrong-ack", CSimBlockFault::kWrongAck},
+      {"hang-up", CSimBlockFault::kHangUp},
+  };
+  const char* colon = strchr(text, ':');
+  if (!colon || !ParseCount(colon + 1, settings.mainFaultBlock)) return false;
+  const std::string name(text, static_cast<size_t>(colon - text));
+  for (const auto& [faultName, fault] : kFaults) {
+    if (name == faultName) settings.mainFault = fault;
+  }
+  return settings.mainFault != CSimBlockFault::kNone;
 }
 
 // Returns 0 to go on, otherwise the exit status.
@@ -288,6 +366,33 @@ int ParseArguments(int argc, char** argv, Settings& settings) {
           return 2;
         }
         break;
+      case kIdCode:
+        settings.idCodeGiven = true;
+        if (!ParseHexBytes(optarg, settings.idCode) ||
+            settings.idCode.size() != CSimBootLoader::kIdBytes) {
+          fprintf(stderr, "unitsim: --id-code takes 7 hexadecimal bytes, not \"%s\"\n", optarg);
+          return 2;
+        }
+        break;
+      case kBootWhenMissing:
+        settings.bootWhenMissing = true;
+        break;
+      case kLoadFault:
+      case kBootFault:
+        if (!ParseFault(option, optarg, settings)) {
+          fprintf(stderr, "unitsim: unknown fault \"%s\" (see --help)\n", optarg);
+          return 2;
+        }
+        break;
+      case kMainFault:
+        if (!ParseBlockFault(optarg, settings)) {
+          fprintf(stderr, "unitsim: --main-fault takes no-ack:N, wrong-ack:N or hang-up:N\n");
+          return 2;
+        }
+        break;
+      case kMainWrongCrc:
+        settings.mainWrongCrc = true;
+        break;
       case kEcho:
         settings.echo = true;
         break;
@@ -310,6 +415,7 @@ int ParseArguments(int argc, char** argv, Settings& settings) {
       case kNoiseEvery:
       case kDelay:
       case kHangUpAfter:
+      case kAckDelay:
         if (!counted) {
           fprintf(stderr, "unitsim: \"%s\" is not a count\n", optarg);
           return 2;
@@ -317,6 +423,7 @@ int ParseArguments(int argc, char** argv, Settings& settings) {
         (option == kNoise        ? settings.noise
          : option == kNoiseEvery ? settings.noiseEvery
          : option == kDelay      ? settings.delay
+         : option == kAckDelay   ? settings.ackDelay
                                  : settings.hangUpAfter) = number;
         break;
       case kWrongAnswer:
@@ -372,6 +479,36 @@ void Configure(CSimUnit& unit, const Settings& settings) {
   text.SetHangUpAfterLines(static_cast<int>(settings.hangUpAfter));
   unit.SetPacingBaud(settings.pace);
   unit.SetBaudCheck(!settings.anyBaud);
+  unit.Modules().SetFault(settings.loadFault);
+  unit.SetBootLoaderWhenFirmwareMissing(settings.bootWhenMissing);
+  CSimMainFirmware& main = unit.MainFirmware();
+  main.Receiver().SetFault(settings.mainFault, static_cast<size_t>(settings.mainFaultBlock));
+  main.Receiver().SetAckDelay(std::chrono::milliseconds(settings.ackDelay));
+  main.SetWrongChecksum(settings.mainWrongCrc);
+  CSimBootLoader& boot = *unit.BootLoader();
+  boot.SetFault(settings.bootFault);
+  if (settings.bootStatusGiven) boot.SetStatusBytes(settings.bootStatus);
+  if (settings.idCodeGiven) boot.SetIdCode(settings.idCode);
+}
+
+// "!power normal|recovery|boot-loader"; false when line is no such command.
+bool PowerCommand(CSimUnit& unit, const std::string& line) {
+  static const std::pair<const char*, CSimPowerMode> kModes[] = {
+      {"!power normal", CSimPowerMode::kNormal},
+      {"!power recovery", CSimPowerMode::kRecovery},
+      {"!power boot-loader", CSimPowerMode::kBootLoader},
+  };
+  for (const auto& [command, mode] : kModes) {
+    if (line == command) {
+      unit.PowerCycle(mode);
+      return true;
+    }
+  }
+  if (line.rfind("!power", 0) == 0) {
+    fprintf(stderr, "unitsim: !power takes normal, recovery or boot-loader\n");
+    return true;
+  }
+  return false;
 }
 
 // Forwards standard input line by line; false at its end.
@@ -385,7 +522,7 @@ bool ForwardInput(CSimUnit& unit, std::string& pending) {
     std::string line = pending.substr(0, end);
     pending.erase(0, end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+    if (line.empty() || PowerCommand(unit, line)) continue;
     unit.Send(CSimTextProtocol::Frame(line));
     unit.Transcript().Add(CSimEventKind::kSentLine, line, unit.SlaveBaud());
   }
@@ -419,10 +556,7 @@ int main(int argc, char** argv) {
     if (event.kind == CSimEventKind::kHangUp) OnSignal(0);
   });
   Configure(unit, settings);
-  if (settings.bootLoader) {
-    auto loader = CSimBootLoader::StartIn(unit);
-    if (settings.bootStatusGiven) loader->SetStatusBytes(settings.bootStatus);
-  }
+  if (settings.bootLoader) unit.PowerCycle(CSimPowerMode::kBootLoader);
 
   printf("%s\n", unit.SlavePath().c_str());
   fflush(stdout);

@@ -35,6 +35,9 @@ class RawPort {
     return tcsetattr(m_fd, TCSANOW, &setting) == 0;
   }
 
+  // Drops what was received and not yet read.
+  bool Flush() const { return tcflush(m_fd, TCIFLUSH) == 0; }
+
   bool Write(const std::string& bytes) const {
     return ::write(m_fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   }
