@@ -169,8 +169,7 @@ void CSimUnit::Serve() {
       HangUp();
       continue;
     }
-    const size_t fifo = pacing != 0 ? kPacedRxFifoBytes : kReadChunkBytes;
-    const size_t room = m_rx.size() < fifo ? fifo - m_rx.size() : 0;
+    const size_t room = m_rx.size() < kRxBufferBytes ? kRxBufferBytes - m_rx.size() : 0;
     now = Clock::now();
     WaitForWork(NextWake(*active, now), room > 0);
     ReadMaster(room);

@@ -39,9 +39,11 @@ class CSimUnit : public CSimLink {
   static constexpr const char* kTextPiece = "text";
   // SetPacingBaud value: pace at whatever rate the loader set on the slave.
   static constexpr int kPaceAtSlaveRate = -1;
-  // Received bytes the unit holds before it stops reading while pacing, like a UART's
-  // small FIFO; the rest waits in the pty (the loader's driver buffer).
-  static constexpr size_t kPacedRxFifoBytes = 16;
+  // Received bytes the unit reads ahead of the line rate; the rest waits in the pty
+  // (the loader's driver buffer). The bytes of a stream are read as soon as they come,
+  // so a late wake-up of the service thread never leaves the paced line without bytes
+  // that the loader had long written.
+  static constexpr size_t kRxBufferBytes = 65536;
   static constexpr size_t kReadChunkBytes = 4096;
 
   explicit CSimUnit(const CSimIdentity& identity = CSimIdentity());
