@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "catalogue/UpgradeDataDSP.h"
 #include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/ResultTexts.h"
@@ -26,7 +27,8 @@ CDspImageSet CDspImageSet::From(CUpgradeDataDSP& dsp) {
   CDspImageSet set;
   const int count = dsp.GetImageCount();
   const double* weights = dsp.GetPhaseWeights();
-  if (count <= 0 || weights == nullptr) return set;
+  // The catalogue holds weights for at most a master and a slave.
+  if (count <= 0 || count > 2 || weights == nullptr) return set;
   set.mask = dsp.GetImageMask();
   for (int i = 0; i < count; ++i) set.images.push_back({dsp.GetImageData(i), dsp.GetImageSize(i)});
   // One phase per image present, the next one for the check.

@@ -6,6 +6,10 @@
 // The run's limit is every byte both ways at baud / 10 bytes a second plus the 100 ms the
 // boot handshake waits before the module loader; limit_overlapped counts the DQ34 block
 // answers that travel while later blocks go out only once (the line is full duplex).
+//
+// The pty wakes a blocked writer only when about 128 bytes (11 ms at this rate) are left
+// to send, so on a loaded machine the figures measure the scheduler as much as the loader:
+// run it on a quiet machine or at real-time priority (chrt -f 10 bench_dsp).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -83,7 +87,7 @@ void TimeRuns(
     benchmark::State& state, Rig& rig, const std::function<bool()>& run,
     const std::function<void(const std::vector<CSimEvent>&, size_t, double&, double&)>& transfer,
     double overlappedBytes) {
-  double runRatio = 0, runRatioOverlapped = 0, transferRatio = 0;
+  double runRatio = 0, runRatioOverlapped = 0, transferRatio = 0, limitSeconds = 0;
   for (auto _ : state) {
     const size_t eventsBefore = rig.unit.Transcript().Events().size();
     const size_t inBefore = rig.unit.Transcript().ReceivedByteCount();
@@ -96,6 +100,7 @@ void TimeRuns(
     const double bytes = static_cast<double>(rig.unit.Transcript().ReceivedByteCount() - inBefore +
                                              rig.unit.Transcript().SentByteCount() - outBefore);
     const double limit = bytes / kBytesPerSecond + kBeforeLoaderSeconds;
+    limitSeconds += limit;
     runRatio += limit / elapsed;
     runRatioOverlapped += (limit - overlappedBytes / kBytesPerSecond) / elapsed;
     double wire = 0, measured = 0;
@@ -107,6 +112,7 @@ void TimeRuns(
   state.counters["run_ratio"] = runRatio / n;
   state.counters["run_ratio_overlapped"] = runRatioOverlapped / n;
   state.counters["transfer_ratio"] = transferRatio / n;
+  state.counters["limit_s"] = limitSeconds / n;
 }
 
 void BM_DspLoad(benchmark::State& state) {
