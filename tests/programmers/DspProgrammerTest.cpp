@@ -62,7 +62,7 @@ class DspProgrammerTest : public dsptest::DspFixture {
     return programmer.Run(set);
   }
 
-  // A master of 300 words and a slave of 700 (three writes), checked within shortMs.
+  // A master of 300 words and a slave of 700 (three writes), verified in checkTimeMs.
   CDspImageSet SmallSet(int checkTimeMs) const {
     CDspImageSet set;
     set.mask = 3;
@@ -143,12 +143,12 @@ TEST_F(DspProgrammerTest, ChecksumMayTakeUpToTwiceTheVerificationTime) {
   const struct {
     std::chrono::milliseconds verify;
     bool ok;
-  } cases[] = {{450ms, true}, {900ms, false}};
+  } cases[] = {{550ms, true}, {1200ms, false}};  // T = 400 ms
   for (const auto& c : cases) {
     SCOPED_TRACE(c.verify.count());
     dsp->SetVerifyTime(c.verify);
     testsupport::LogCapture lines;
-    EXPECT_EQ(Run(SmallSet(300)), c.ok);
+    EXPECT_EQ(Run(SmallSet(400)), c.ok);
     EXPECT_EQ(lines.Contains("checksum OK image 1"), c.ok);
     EXPECT_EQ(lines.Contains("timeout reading checksum"), !c.ok);
     Recover();
