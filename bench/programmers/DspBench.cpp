@@ -9,7 +9,7 @@
 //
 // The pty wakes a blocked writer only when about 128 bytes (11 ms at this rate) are left
 // to send, so on a loaded machine the figures measure the scheduler as much as the loader:
-// run it on a quiet machine or at real-time priority (chrt -f 10 bench_dsp).
+// run it on a quiet machine or at real-time priority (chrt -f 10 bench_programmers_dsp).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -32,6 +32,7 @@
 #include "sim/SimDsp.h"
 #include "sim/SimUnit.h"
 #include "tests/support/RecordingHost.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -65,12 +66,8 @@ struct Rig {
   }
   // Waits, untimed, until the unit speaks its text protocol again.
   bool BackToText() {
-    const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
-    while (unit.ActivePiece() != CSimUnit::kTextPiece) {
-      if (Clock::now() > limit) return false;
-      usleep(2000);
-    }
-    return true;
+    return testsupport::WaitFor([this] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+                                std::chrono::seconds(10));
   }
 
   CSimUnit unit;
