@@ -149,7 +149,9 @@ void CSimDsp::OnData(CSimLink& link, const uint8_t* data, size_t size) {
         break;
       }
       case Stage::kVerify:
-        // Finished or failed before this: the base stops handing bytes over.
+        // The board listens no more once the last image is in.
+        Record(link, CSimEventKind::kError,
+               std::to_string(size - taken) + " bytes after the last image, dropped");
         return;
     }
     // An image is complete once its count of words is in (at once for 0 words).
