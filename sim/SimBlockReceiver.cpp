@@ -57,6 +57,19 @@ size_t CSimBlockReceiver::Feed(CSimLink& link, const uint8_t* data, size_t size,
   return taken;
 }
 
+void CSimBlockReceiver::EndTransferHere(CSimLink& link, const BlockHandler& onBlock) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_failed || m_index == m_blocks) return;
+  m_total = m_index * m_blockSize + m_block.size();
+  m_blocks = m_block.empty() ? m_index : m_index + 1;
+  if (!m_block.empty()) EndBlock(link, lock, onBlock);
+}
+
+size_t CSimBlockReceiver::PendingBytes() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_block.size();
+}
+
 bool CSimBlockReceiver::IsDone() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return !m_failed && m_index == m_blocks;

@@ -53,6 +53,11 @@ class CSimBlockReceiver {
   // Takes bytes up to the end of the transfer and returns how many it took; after a
   // failure it takes nothing more.
   size_t Feed(CSimLink& link, const uint8_t* data, size_t size, const BlockHandler& onBlock);
+  // The sender stopped short of the total: the transfer ends here, a block begun counting
+  // as the last one, shortened (it is handed over and acknowledged as any other).
+  void EndTransferHere(CSimLink& link, const BlockHandler& onBlock);
+  // Bytes of a block begun and not yet complete.
+  size_t PendingBytes() const;
   // Every block received and its "OK" queued.
   bool IsDone() const;
   bool HasFailed() const;

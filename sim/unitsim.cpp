@@ -11,11 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "sim/SimBootLoader.h"
+#include "sim/SimDq34.h"
+#include "sim/SimDsp.h"
 #include "sim/SimUnit.h"
 
 namespace {
@@ -556,6 +559,8 @@ int main(int argc, char** argv) {
     if (event.kind == CSimEventKind::kHangUp) OnSignal(0);
   });
   Configure(unit, settings);
+  unit.AddModule(CSimModule::kDsp, std::make_shared<CSimDsp>());
+  unit.AddModule(CSimModule::kDq34, std::make_shared<CSimDq34>());
   if (settings.bootLoader) unit.PowerCycle(CSimPowerMode::kBootLoader);
 
   printf("%s\n", unit.SlavePath().c_str());

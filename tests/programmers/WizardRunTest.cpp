@@ -2,15 +2,21 @@
 // and started from their file options with "-fast" as the program is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/BuiltinData.h"
 #include "programmers/ResultTexts.h"
 #include "sim/SimBootLoader.h"
+#include "sim/SimDq34.h"
+#include "sim/SimDsp.h"
 #include "sim/SimUnit.h"
 #include "support/LogCapture.h"
+#include "tests/programmers/DspTestSupport.h"
 #include "tests/programmers/WizardRun.h"
 
 namespace {
@@ -18,6 +24,20 @@ namespace {
 using programmertest::WizardRun;
 
 std::string Fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name; }
+
+// A file in the test's working folder, for the options that name one made by the test.
+void WriteFile(const std::string& name, const std::string& content) {
+  FILE* file = fopen(name.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << name;
+  EXPECT_EQ(fwrite(content.data(), 1, content.size(), file), content.size());
+  fclose(file);
+}
+
+// Whether the unit recorded a stage of a module's load with exactly this text.
+bool Recorded(CSimUnit& unit, const std::string& stage) {
+  const std::vector<std::string> stages = unit.Transcript().Texts(CSimEventKind::kStage);
+  return std::find(stages.begin(), stages.end(), stage) != stages.end();
+}
 
 // A file-option run: the options after "-com <unit> -fast", what the unit needs beforehand,
 // and what the module holds afterwards.
@@ -37,6 +57,30 @@ const FileRun kFileRuns[] = {
      [](CSimUnit& unit) {
        EXPECT_EQ(unit.MainFirmware().Loads(), 1);
        EXPECT_EQ(unit.MainFirmware().GetState(), CSimModulePiece::State::kFinished);
+     }},
+    {"dsp",
+     {"-dsp", "dsp_master_run.txt", "dsp_slave_run.txt"},
+     COMPONENT_DSP,
+     [](CSimUnit& unit) {
+       unit.AddModule(CSimModule::kDsp, std::make_shared<CSimDsp>());
+       WriteFile("dsp_master_run.txt", "word,\n1,\n0x2,\n03,\n");
+       WriteFile("dsp_slave_run.txt", "word,\n0xFFFFFFFF,\n");
+     },
+     [](CSimUnit& unit) {
+       EXPECT_TRUE(Recorded(unit, "dsp: image 1: 3 words"));
+       EXPECT_TRUE(Recorded(unit, "dsp: image 2: 1 words"));
+       EXPECT_TRUE(Recorded(unit, "dsp: done"));
+     }},
+    {"dq34",
+     {"-dq34", "dq34_run.bin"},
+     COMPONENT_DSP,
+     [](CSimUnit& unit) {
+       unit.AddModule(CSimModule::kDq34, std::make_shared<CSimDq34>());
+       WriteFile("dq34_run.bin", dsptest::Dq34Image(dsptest::Pattern(5000)));
+     },
+     [](CSimUnit& unit) {
+       EXPECT_TRUE(Recorded(unit, "dq34: header: 20 blocks"));
+       EXPECT_TRUE(Recorded(unit, "dq34: done"));
      }},
 };
 
@@ -120,5 +164,49 @@ TEST(MainFirmwareInWizard, UnitInRecoveryFirmwareIsLoadedFromDetectionToSummary)
   EXPECT_FALSE(log.Contains("retrieve current user settings"));
   EXPECT_EQ(unit.MainFirmware().GetState(), CSimModulePiece::State::kFinished);
 }
+
+// The DSP board step or the DQ86 module step, with the built-in images of the board chosen.
+struct DspBoardRun {
+  const char* name;
+  int dspChoice;
+  CSimModule module;
+  std::function<std::shared_ptr<CSimModulePiece>()> makePiece;
+};
+
+const DspBoardRun kDspBoards[] = {
+    {"dsp", DSP_BUILT_IN, CSimModule::kDsp, [] { return std::make_shared<CSimDsp>(); }},
+    {"dq34", DSP_DQ86, CSimModule::kDq34, [] { return std::make_shared<CSimDq34>(); }},
+};
+
+class DspBoardInWizard : public testing::TestWithParam<DspBoardRun> {};
+
+TEST_P(DspBoardInWizard, ChosenBoardIsLoadedAndTheOtherStepSkipped) {
+  CSimUnit unit;
+  ASSERT_TRUE(unit.IsOk());
+  const std::shared_ptr<CSimModulePiece> piece = GetParam().makePiece();
+  unit.AddModule(GetParam().module, piece);
+  testsupport::LogCapture log;
+  WizardRun wizard;
+  CUpgradeSetup& setup = wizard.Setup();
+  setup.m_portName = unit.SlavePath();
+  setup.m_port = std::make_unique<CComPort>();
+  ASSERT_TRUE(setup.m_port->Open(setup.m_portName, 115200));
+  ASSERT_TRUE(setup.m_selected.ParseBuildKey("Q86_LW82R"));
+  setup.m_selected.m_choice[CHOICE_DSP] = GetParam().dspChoice;
+  ASSERT_TRUE(setup.SelectFirmware());
+  setup.m_load[COMPONENT_DSP] = true;
+  // Step 9 is the board's, step 10 the module's; the other one is skipped.
+  ASSERT_TRUE(wizard.RunFrom(9));
+  EXPECT_EQ(wizard.Result(COMPONENT_DSP), kResultOk);
+  EXPECT_EQ(piece->Loads(), 1);
+  EXPECT_EQ(piece->GetState(), CSimModulePiece::State::kFinished);
+  EXPECT_EQ(log.Contains("start DSP upgrade"), GetParam().dspChoice == DSP_BUILT_IN);
+  EXPECT_EQ(log.Contains("start DQ34 upgrade"), GetParam().dspChoice == DSP_DQ86);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, DspBoardInWizard, testing::ValuesIn(kDspBoards),
+                         [](const testing::TestParamInfo<DspBoardRun>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

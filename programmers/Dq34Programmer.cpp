@@ -1,0 +1,62 @@
+// The DQ86 DSP module's firmware load.
+#include "programmers/Dq34Programmer.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "data/BuiltinData.h"
+#include "planning/UpgradeSetup.h"
+#include "programmers/ResultTexts.h"
+
+namespace {
+
+const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=DQ34$");
+
+}  // namespace
+
+CDq34Programmer::CDq34Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer)
+    : m_setup(setup), m_transfer(transfer), m_host(transfer.Host()) {}
+
+bool CDq34Programmer::Fail(const wxString& logLine, const wxChar* result) {
+  wxLogMessage("%s", logLine);
+  m_setup.m_result[COMPONENT_DSP] = result;
+  return false;
+}
+
+bool CDq34Programmer::Run() {
+  const size_t length = m_setup.m_dq34.GetImageSize(0);
+  const uint8_t* image = m_setup.m_dq34.GetImageData(0);
+  wxLogMessage("start DQ34 upgrade");
+  // Without a whole header there is no payload length to speak of: refused before the
+  // unit is touched.
+  if (image == nullptr || length < kHeaderBytes) {
+    return Fail(wxString::Format("DQ34 image of %zu bytes is shorter than its %zu-byte header",
+                                 image == nullptr ? size_t{0} : length, kHeaderBytes),
+                kResultError);
+  }
+  m_host.SetPhases({1.0});
+
+  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_dq34);
+  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
+    m_setup.m_result[COMPONENT_DSP] = kResultError;
+    return false;
+  }
+  m_transfer.Port().Write(image, kHeaderBytes);
+  if (!m_transfer.ExpectAck(kHeaderAckTimeoutMs)) {
+    return Fail("error initiating program mode", kResultError);
+  }
+  if (!m_transfer.SendBlocks(image + kHeaderBytes, length - kHeaderBytes, kBlockBytes, kWindowBytes,
+                             kBlockAckTimeoutMs)) {
+    return Fail("programming error", kResultProgramError);
+  }
+  wxLogMessage("program OK");
+  if (!m_transfer.ExpectAck(kVerifyTimeoutMs)) {
+    return Fail("checksum error", kResultChecksumError);
+  }
+  wxLogMessage("checksum OK");
+  wxLogMessage("DQ34 upgrade completed successfully");
+  m_setup.m_result[COMPONENT_DSP] = kResultOk;
+  m_host.SetLabel(wxGetTranslation("DSP Firmware Loaded Successfully"));
+  m_host.SetGauge(100);
+  return true;
+}
