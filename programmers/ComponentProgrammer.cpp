@@ -1,0 +1,43 @@
+// The shared beginning and endings of the single-image module programmers.
+#include "programmers/ComponentProgrammer.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "planning/UpgradeSetup.h"
+#include "programmers/ResultTexts.h"
+
+CComponentProgrammer::CComponentProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer,
+                                           ComponentKind component)
+    : m_setup(setup),
+      m_transfer(transfer),
+      m_port(transfer.Port()),
+      m_host(transfer.Host()),
+      m_component(component) {}
+
+void CComponentProgrammer::Begin(const wxString& startLine) {
+  m_host.SetPhases({1.0});
+  m_host.SetGauge(0);
+  wxLogMessage("%s", startLine);
+}
+
+bool CComponentProgrammer::DownloadLoader(BuiltinId loader, const wxChar* readyPattern) {
+  const BuiltinBlob blob = GetBuiltin(loader);
+  if (m_transfer.DownloadBootLoader(blob.data, blob.size, readyPattern)) return true;
+  m_setup.m_result[m_component] = kResultError;
+  return false;
+}
+
+bool CComponentProgrammer::Fail(const wxString& logLine, const wxChar* result) {
+  wxLogMessage("%s", logLine);
+  m_setup.m_result[m_component] = result;
+  return false;
+}
+
+bool CComponentProgrammer::Succeed(const wxString& logLine, const wxString& label) {
+  wxLogMessage("%s", logLine);
+  m_setup.m_result[m_component] = kResultOk;
+  m_host.SetLabel(label);
+  m_host.SetGauge(100);
+  return true;
+}
