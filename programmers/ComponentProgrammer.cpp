@@ -28,6 +28,22 @@ bool CComponentProgrammer::DownloadLoader(BuiltinId loader, const wxChar* readyP
   return false;
 }
 
+bool CComponentProgrammer::TransferImage(const uint8_t* image, size_t length, size_t blockBytes,
+                                         size_t windowBytes, int ackTimeoutMs, uint32_t checksum) {
+  if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
+    return Fail("error initiating program mode", kResultError);
+  }
+  if (!m_transfer.SendBlocks(image, length, blockBytes, windowBytes, ackTimeoutMs)) {
+    return Fail("programming error", kResultProgramError);
+  }
+  wxLogMessage("program OK");
+  if (!m_transfer.VerifyChecksum(checksum, kChecksumTimeoutMs)) {
+    return Fail("checksum error", kResultChecksumError);
+  }
+  wxLogMessage("checksum OK");
+  return true;
+}
+
 bool CComponentProgrammer::Fail(const wxString& logLine, const wxChar* result) {
   wxLogMessage("%s", logLine);
   m_setup.m_result[m_component] = result;

@@ -5,6 +5,9 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "catalogue/BuildInfo.h"
 #include "data/BuiltinData.h"
 #include "programmers/ModuleTransfer.h"
@@ -12,6 +15,12 @@
 class CUpgradeSetup;
 
 class CComponentProgrammer {
+ public:
+  // The module's "OK" to a program-mode request: it answers once it is ready to receive.
+  static constexpr int kProgramModeTimeoutMs = 1000;
+  // A single image's CRC-32 comes once the module has written the last block.
+  static constexpr int kChecksumTimeoutMs = 10000;
+
  protected:
   CComponentProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer, ComponentKind component);
 
@@ -20,6 +29,11 @@ class CComponentProgrammer {
   void Begin(const wxString& startLine);
   // The module loader and its ready line; "Error" when either is missing.
   bool DownloadLoader(BuiltinId loader, const wxChar* readyPattern);
+  // The rest of a single-image load once its program-mode request is out: the "OK", the
+  // image in acknowledged blocks, and the module's CRC-32 of what it wrote against
+  // checksum. Each failure is logged and recorded.
+  bool TransferImage(const uint8_t* image, size_t length, size_t blockBytes, size_t windowBytes,
+                     int ackTimeoutMs, uint32_t checksum);
   // Logs logLine, records result; always false, for "return Fail(...)".
   bool Fail(const wxString& logLine, const wxChar* result);
   // Logs logLine, records "Program OK", shows label and a full gauge; always true.

@@ -46,19 +46,11 @@ bool CLcdProgrammer::Run() {
   if (!DownloadLoader(BuiltinId::loader_lcd, kLoaderReady)) return false;
   m_transfer.WriteUInt32(kFlashStart);
   m_transfer.WriteUInt32(static_cast<uint32_t>(length / kBlockBytes));
-  // The controller answers once it is ready to receive.
-  if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
-    return Fail("error initiating program mode", kResultError);
+  // The controller answers the CRC-32 of what it has written, the erased bytes up to the
+  // end of the last block included.
+  if (!TransferImage(image, length, kBlockBytes, kWindowBytes, kAckTimeoutMs, checksum)) {
+    return false;
   }
-  if (!m_transfer.SendBlocks(image, length, kBlockBytes, kWindowBytes, kAckTimeoutMs)) {
-    return Fail("programming error", kResultProgramError);
-  }
-  wxLogMessage("program OK");
-  // The controller answers the CRC-32 of what it has written.
-  if (!m_transfer.VerifyChecksum(checksum, kChecksumTimeoutMs)) {
-    return Fail("checksum error", kResultChecksumError);
-  }
-  wxLogMessage("checksum OK");
   return Succeed("LCD upgrade completed successfully",
                  wxGetTranslation("LCD Firmware Loaded Successfully"));
 }

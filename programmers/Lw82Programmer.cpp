@@ -29,17 +29,9 @@ bool CLw82Programmer::Run() {
 
   if (!DownloadLoader(BuiltinId::loader_lw82, kLoaderReady)) return false;
   m_port.WriteByte(kStart);
-  if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
-    return Fail("error initiating program mode", kResultError);
+  if (!TransferImage(image, size, kBlockBytes, kWindowBytes, kAckTimeoutMs, checksum)) {
+    return false;
   }
-  if (!m_transfer.SendBlocks(image, size, kBlockBytes, kWindowBytes, kAckTimeoutMs)) {
-    return Fail("programming error", kResultProgramError);
-  }
-  wxLogMessage("program OK");
-  if (!m_transfer.VerifyChecksum(checksum, kChecksumTimeoutMs)) {
-    return Fail("checksum error", kResultChecksumError);
-  }
-  wxLogMessage("checksum OK");
   return Succeed("ZP21 upgrade completed successfully",
                  wxGetTranslation("Video Firmware Loaded Successfully"));
 }

@@ -11,11 +11,9 @@
 class CLw82Programmer : private CComponentProgrammer {
  public:
   static constexpr uint8_t kStart = 0x00;
-  static constexpr int kProgramModeTimeoutMs = 1000;
   static constexpr size_t kBlockBytes = 128;
   static constexpr size_t kWindowBytes = 8192;  // 64 blocks unacknowledged
   static constexpr int kAckTimeoutMs = 10000;
-  static constexpr int kChecksumTimeoutMs = 10000;
 
   CLw82Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 

@@ -17,7 +17,6 @@ class CLw82rProgrammer : private CComponentProgrammer {
   static constexpr size_t kImageBytes = kSectorBytes * kSectorCount;  // 0x700000
   static constexpr uint8_t kStart = 0x00;
   static constexpr int kSectorChecksumTimeoutMs = 5000;  // each of the 112, both passes
-  static constexpr int kProgramModeTimeoutMs = 1000;     // the "OK" after the flags
   static constexpr size_t kBlockBytes = 128;
   static constexpr size_t kWindowBytes = 8192;  // 64 blocks unacknowledged
   static constexpr int kAckTimeoutMs = 10000;

@@ -2,6 +2,7 @@
 // end, and the LW82R sectors that differ (none, the last, all) sent and checked again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,21 @@ TEST_F(Lw82ProgrammersTest, Lw82LoadsTheWholeImage) {
   EXPECT_EQ(lw82->Receiver().MaxOutstanding(), 64);
   EXPECT_EQ(host.labels, std::vector<wxString>{"Video Firmware Loaded Successfully"});
   EXPECT_EQ(host.gauge.back(), 100);
+}
+
+// The board may take up to 10 s for its checksum after the last acknowledgement.
+TEST_F(Lw82ProgrammersTest, Lw82WaitsTenSecondsForTheChecksum) {
+  lw82->SetChecksumDelay(std::chrono::milliseconds(9000));
+  EXPECT_TRUE(Run(Module::kLw82)) << lw82->Failure();
+  EXPECT_EQ(setup.m_result[COMPONENT_VIDEO1], "Program OK");
+
+  ASSERT_TRUE(BackToText());
+  lw82->SetChecksumDelay(std::chrono::milliseconds(10500));
+  const size_t logged = log.Lines().size();
+  EXPECT_FALSE(Run(Module::kLw82));
+  EXPECT_EQ(std::vector<wxString>(log.Lines().begin() + logged + 2, log.Lines().end()),
+            (std::vector<wxString>{"program OK", "timeout reading checksum", "checksum error"}));
+  EXPECT_EQ(setup.m_result[COMPONENT_VIDEO1], "Checksum Error");
 }
 
 TEST_F(Lw82ProgrammersTest, Lw82rSendsOnlyTheSectorsThatDiffer) {
