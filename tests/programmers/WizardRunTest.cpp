@@ -14,6 +14,9 @@
 #include "sim/SimBootLoader.h"
 #include "sim/SimDq34.h"
 #include "sim/SimDsp.h"
+#include "sim/SimLcdController.h"
+#include "sim/SimLw82Board.h"
+#include "sim/SimLw82rBoard.h"
 #include "sim/SimUnit.h"
 #include "support/LogCapture.h"
 #include "tests/programmers/DspTestSupport.h"
@@ -82,6 +85,29 @@ const FileRun kFileRuns[] = {
        EXPECT_TRUE(Recorded(unit, "dq34: header: 20 blocks"));
        EXPECT_TRUE(Recorded(unit, "dq34: done"));
      }},
+    {"lcd",
+     {"-lcd", Fixture("lcd.hex")},
+     COMPONENT_LCD,
+     [](CSimUnit& unit) {
+       unit.AddModule(CSimModule::kLcd, std::make_shared<CSimLcdController>());
+     },
+     [](CSimUnit& unit) { EXPECT_TRUE(Recorded(unit, "LCD controller: done")); }},
+    {"lw82",
+     {"-zp21", "lw82_run.bin"},
+     COMPONENT_VIDEO1,
+     [](CSimUnit& unit) {
+       const BuiltinBlob image = GetBuiltin(BuiltinId::lw82);
+       WriteFile("lw82_run.bin",
+                 std::string(reinterpret_cast<const char*>(image.data), image.size));
+       unit.AddModule(CSimModule::kLw82, std::make_shared<CSimLw82Board>());
+     },
+     [](CSimUnit& unit) { EXPECT_TRUE(Recorded(unit, "LW82 board: done")); }},
+    {"lw82r",
+     {"-zp27", Fixture("lw82r.s28")},
+     COMPONENT_VIDEO1,
+     // An erased board: all 112 sectors go.
+     [](CSimUnit& unit) { unit.AddModule(CSimModule::kLw82r, std::make_shared<CSimLw82rBoard>()); },
+     [](CSimUnit& unit) { EXPECT_TRUE(Recorded(unit, "LW82R board: done")); }},
 };
 
 class FileOptionRun : public testing::TestWithParam<FileRun> {};
@@ -109,6 +135,38 @@ INSTANTIATE_TEST_SUITE_P(Modules, FileOptionRun, testing::ValuesIn(kFileRuns),
                          [](const testing::TestParamInfo<FileRun>& info) {
                            return std::string(info.param.name);
                          });
+
+// The display controller and video board steps, entered with the state detection leaves.
+TEST(FlashModulesInWizard, LoadTheModuleToTheSummary) {
+  const struct {
+    int step;
+    int component;
+    int video;
+    CSimModule module;
+    std::shared_ptr<CSimModulePiece> piece;
+  } cases[] = {
+      {8, COMPONENT_LCD, VIDEO_HV9, CSimModule::kLcd, std::make_shared<CSimLcdController>()},
+      {11, COMPONENT_VIDEO1, VIDEO_ZP21, CSimModule::kLw82, std::make_shared<CSimLw82Board>()},
+      {12, COMPONENT_VIDEO1, VIDEO_HV9, CSimModule::kLw82r, std::make_shared<CSimLw82rBoard>()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.piece->Name());
+    CSimUnit unit;
+    ASSERT_TRUE(unit.IsOk());
+    unit.AddModule(c.module, c.piece);
+    WizardRun wizard;
+    CUpgradeSetup& setup = wizard.Setup();
+    setup.m_portName = unit.SlavePath();
+    setup.m_port = std::make_unique<CComPort>();
+    ASSERT_TRUE(setup.m_port->Open(setup.m_portName, 115200));
+    ASSERT_TRUE(setup.m_selected.ParseBuildKey("Q86_LW82R"));
+    setup.m_selected.m_choice[CHOICE_VIDEO] = c.video;
+    setup.m_load[c.component] = true;
+    ASSERT_TRUE(wizard.RunFrom(c.step));
+    EXPECT_EQ(wizard.Result(c.component), kResultOk);
+    EXPECT_TRUE(Recorded(unit, c.piece->Name() + ": done"));
+  }
+}
 
 TEST(MainFirmwareInWizard, NormalModeGoesOnAndRestoresSettings) {
   CSimUnit unit;
