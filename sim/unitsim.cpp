@@ -19,6 +19,9 @@
 #include "sim/SimBootLoader.h"
 #include "sim/SimDq34.h"
 #include "sim/SimDsp.h"
+#include "sim/SimLcdController.h"
+#include "sim/SimLw82Board.h"
+#include "sim/SimLw82rBoard.h"
 #include "sim/SimUnit.h"
 
 namespace {
@@ -492,6 +495,11 @@ void Configure(CSimUnit& unit, const Settings& settings) {
   boot.SetFault(settings.bootFault);
   if (settings.bootStatusGiven) boot.SetStatusBytes(settings.bootStatus);
   if (settings.idCodeGiven) boot.SetIdCode(settings.idCode);
+  // The display controller and the video boards take their loaders; the LW82R board
+  // starts erased, so every sector differs.
+  unit.AddModule(CSimModule::kLcd, std::make_shared<CSimLcdController>());
+  unit.AddModule(CSimModule::kLw82, std::make_shared<CSimLw82Board>());
+  unit.AddModule(CSimModule::kLw82r, std::make_shared<CSimLw82rBoard>());
 }
 
 // "!power normal|recovery|boot-loader"; false when line is no such command.

@@ -142,6 +142,7 @@ void TimeRun(benchmark::State& state, Bench& bench, const Traffic& traffic, Run 
 
 void BM_LcdStep(benchmark::State& state) {
   Bench bench(kBaud);
+  bench.programStage = " bytes";
   const size_t length = CLcdProgrammer::DownloadLength(bench.setup.m_lcd.GetImageData(0),
                                                        bench.setup.m_lcd.GetImageSize(0));
   const size_t blocks = length / CLcdProgrammer::kBlockBytes;
