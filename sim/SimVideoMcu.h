@@ -28,7 +28,9 @@ class CSimVideoMcu : public CSimModulePiece {
   static constexpr size_t kBlockBytes = 128;
   static constexpr int kWindowBlocks = 64;
   static constexpr uint8_t kReplyLead = 0x00;
-  static constexpr std::chrono::milliseconds kReboot{500};
+  // From the last answer to the text protocol: the unit is back well before the loader's
+  // next command, even with the settling pause after a load shortened as tests do.
+  static constexpr std::chrono::milliseconds kReboot{5};
 
   CSimVideoMcu();
 

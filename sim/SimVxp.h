@@ -35,7 +35,9 @@ class CSimVxp : public CSimModulePiece {
   static constexpr size_t kBlockBytes = 256;
   static constexpr int kWindowBlocks = 28;
   static constexpr size_t kHeadBytes = 256;  // the parallel flash's first bytes, sent last
-  static constexpr std::chrono::milliseconds kReboot{500};
+  // From the last answer to the text protocol: the unit is back well before the loader's
+  // next command, even with the settling pause after a load shortened as tests do.
+  static constexpr std::chrono::milliseconds kReboot{5};
 
   CSimVxp();
 

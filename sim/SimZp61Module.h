@@ -31,7 +31,9 @@ class CSimZp61Module : public CSimModulePiece {
   static constexpr int kSectionCount = 3;
   static constexpr size_t kBlockBytes[kSectionCount] = {512, 256, 256};
   static constexpr size_t kWindowBytes = 2048;
-  static constexpr std::chrono::milliseconds kReboot{500};
+  // From the last answer to the text protocol: the unit is back well before the loader's
+  // next command, even with the settling pause after a load shortened as tests do.
+  static constexpr std::chrono::milliseconds kReboot{5};
 
   CSimZp61Module();
 
