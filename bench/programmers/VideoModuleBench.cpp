@@ -35,8 +35,9 @@ constexpr double kBytesPerSecond = kBaud / 10.0;
 constexpr double kBeforeLoaderSeconds = CModuleTransfer::kBeforeLoaderMs / 1000.0;
 constexpr size_t kAckBytes = 2;
 
-// Times each block transfer: SendBlocks shows 0 % before its first block and hides the
-// time-left note after its last acknowledgement.
+// Times each block transfer: SendBlocks shows 0 % before its first block and updates the
+// time-left note after every block and once more after its last acknowledgement; the next
+// phase, glide, label or final gauge value ends it.
 class TimingHost : public CStepHost {
  public:
   bool Pause(int milliseconds) override {
@@ -44,29 +45,35 @@ class TimingHost : public CStepHost {
     return true;
   }
   bool IsClosing() override { return false; }
-  void SetLabel(const wxString&) override {}
+  void SetLabel(const wxString&) override { EndTransfer(); }
   void SetGauge(int percent) override {
     if (percent == 0 && !m_inTransfer) {
       m_inTransfer = true;
-      m_start = Clock::now();
+      m_start = m_last = Clock::now();
+    } else if (percent < 0 || percent >= 100) {
+      EndTransfer();
     }
   }
-  void AnimateGauge(int, int) override {}
+  void AnimateGauge(int, int) override { EndTransfer(); }
   void SetPhases(const std::vector<double>&) override {}
-  void SetPhase(int) override {}
-  void ShowTimeLeft(int seconds) override {
-    if (seconds < 0 && m_inTransfer) {
-      m_inTransfer = false;
-      transferSeconds += std::chrono::duration<double>(Clock::now() - m_start).count();
-    }
+  void SetPhase(int) override { EndTransfer(); }
+  void ShowTimeLeft(int) override {
+    if (m_inTransfer) m_last = Clock::now();
   }
   int Ask(const wxString&, const wxString&, long) override { return wxCANCEL; }
+
+  void EndTransfer() {
+    if (!m_inTransfer) return;
+    m_inTransfer = false;
+    transferSeconds += std::chrono::duration<double>(m_last - m_start).count();
+  }
 
   double transferSeconds = 0;
 
  private:
   bool m_inTransfer = false;
   Clock::time_point m_start;
+  Clock::time_point m_last;
 };
 
 // A transfer of bytes in blocks of blockSize: its block count.
@@ -110,6 +117,7 @@ void TimeLoad(benchmark::State& state, CSimModule module, std::shared_ptr<CSimMo
     const size_t answeredBefore = unit.Transcript().SentByteCount();
     const Clock::time_point start = Clock::now();
     const bool ok = run(setup, transfer);
+    host.EndTransfer();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(elapsed);
     if (!ok) return state.SkipWithError("the load failed");
@@ -167,7 +175,8 @@ void BM_Vxp2(benchmark::State& state) {
       [](CUpgradeSetup& setup) {
         Transfers t;
         const size_t head = CVxp2Programmer::kParallelHeadBytes;
-        t.Add(setup.m_vxp2.GetImageSize(CVxp2Programmer::kSerialFlash), CVxp2Programmer::kBlockBytes);
+        t.Add(setup.m_vxp2.GetImageSize(CVxp2Programmer::kSerialFlash),
+              CVxp2Programmer::kBlockBytes);
         t.Add(setup.m_vxp2.GetImageSize(CVxp2Programmer::kParallelFlash) - head,
               CVxp2Programmer::kBlockBytes);
         t.Add(head, CVxp2Programmer::kBlockBytes);
