@@ -2,9 +2,9 @@
 // simulated ZP41 VXP.
 #include "sim/SimVxp.h"
 
-#include <zlib.h>
-
 #include <algorithm>
+
+#include "sim/SimCrc32.h"
 
 namespace {
 
@@ -205,10 +205,7 @@ void CSimVxp::EndTransfer(CSimLink& link) {
     StartTransfer(CSimVxpTransfer::kParallelHead, kHeadBytes);
     return;
   }
-  const std::string bytes = m_flash[round].Bytes();
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                          static_cast<uInt>(bytes.size()));
-  AnswerChecksum(link, static_cast<uint32_t>(crc));
+  AnswerChecksum(link, SimCrc32(m_flash[round].Bytes()));
   if (round == 1) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);

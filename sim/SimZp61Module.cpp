@@ -1,7 +1,7 @@
 // Sections, erase, blocks and CRC-32 answers of the simulated ZP61-family module.
 #include "sim/SimZp61Module.h"
 
-#include <zlib.h>
+#include "sim/SimCrc32.h"
 
 namespace {
 
@@ -154,9 +154,6 @@ void CSimZp61Module::EndSection(CSimLink& link) {
     Fail(link, std::string(kSectionNames[section]) + ": no checksum", CSimEventKind::kFault);
     return;
   }
-  const std::string bytes = m_flash[section].Bytes();
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                          static_cast<uInt>(bytes.size()));
-  AnswerChecksum(link, static_cast<uint32_t>(crc));
+  AnswerChecksum(link, SimCrc32(m_flash[section].Bytes()));
   if (section + 1 == kSectionCount) Finish(link, kReboot);
 }
