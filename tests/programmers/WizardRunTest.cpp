@@ -21,6 +21,7 @@
 #include "support/LogCapture.h"
 #include "tests/programmers/DspTestSupport.h"
 #include "tests/programmers/WizardRun.h"
+#include "wizard/UpgradeStep.h"
 
 namespace {
 
@@ -287,6 +288,40 @@ TEST(VideoModulesInWizard, LoadFromTheirStepsToSummary) {
     } else {
       ExpectLoadedOnce(*videoMcu);
       ExpectLoadedOnce(*vxp);
+    }
+  }
+}
+
+// Which of the three video module steps take part, for every video module and load flag.
+TEST(VideoModulesInWizard, StepsTakePartForTheirModulesAndFlags) {
+  const auto zp61Family = [](int video) {
+    return video == VIDEO_ZP25 || video == VIDEO_ZP25E || video == VIDEO_ZP61 ||
+           video == VIDEO_ZP63;
+  };
+  for (int video = 0; video < VIDEO_CHOICE_COUNT; ++video) {
+    for (const bool video1 : {false, true}) {
+      for (const bool video2 : {false, true}) {
+        SCOPED_TRACE(testing::Message() << video << video1 << video2);
+        CUpgradeSetup setup;
+        setup.m_selected.m_choice[CHOICE_VIDEO] = video;
+        setup.m_load[COMPONENT_VIDEO1] = video1;
+        setup.m_load[COMPONENT_VIDEO2] = video2;
+        const struct {
+          const wxChar* step;
+          bool enabled;
+        } steps[] = {
+            {wxT("CUpgradeZP61Step"), zp61Family(video) && video1},
+            {wxT("CUpgradeVXP1Step"), video == VIDEO_ZP41 && video1},
+            {wxT("CUpgradeVXP2Step"), video == VIDEO_ZP41 && video2},
+        };
+        for (const auto& s : steps) {
+          std::unique_ptr<CUpgradeStep> step(
+              dynamic_cast<CUpgradeStep*>(wxCreateDynamicObject(s.step)));
+          ASSERT_TRUE(step) << s.step;
+          step->m_setup = &setup;
+          EXPECT_EQ(step->IsEnabled(), s.enabled) << s.step;
+        }
+      }
     }
   }
 }
