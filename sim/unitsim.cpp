@@ -23,6 +23,9 @@
 #include "sim/SimLw82Board.h"
 #include "sim/SimLw82rBoard.h"
 #include "sim/SimUnit.h"
+#include "sim/SimVideoMcu.h"
+#include "sim/SimVxp.h"
+#include "sim/SimZp61Module.h"
 
 namespace {
 
@@ -569,6 +572,10 @@ int main(int argc, char** argv) {
   Configure(unit, settings);
   unit.AddModule(CSimModule::kDsp, std::make_shared<CSimDsp>());
   unit.AddModule(CSimModule::kDq34, std::make_shared<CSimDq34>());
+  // The video modules answer behind their module loaders whichever one the loader sends.
+  unit.AddModule(CSimModule::kZp61, std::make_shared<CSimZp61Module>());
+  unit.AddModule(CSimModule::kVideoMcu, std::make_shared<CSimVideoMcu>());
+  unit.AddModule(CSimModule::kVideoVxp, std::make_shared<CSimVxp>());
   if (settings.bootLoader) unit.PowerCycle(CSimPowerMode::kBootLoader);
 
   printf("%s\n", unit.SlavePath().c_str());

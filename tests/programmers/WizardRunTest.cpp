@@ -18,15 +18,30 @@
 #include "sim/SimLw82Board.h"
 #include "sim/SimLw82rBoard.h"
 #include "sim/SimUnit.h"
+#include "sim/SimVideoMcu.h"
+#include "sim/SimVxp.h"
+#include "sim/SimZp61Module.h"
 #include "support/LogCapture.h"
 #include "tests/programmers/DspTestSupport.h"
 #include "tests/programmers/WizardRun.h"
+#include "wizard/UpgradeStep.h"
 
 namespace {
 
 using programmertest::WizardRun;
 
 std::string Fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name; }
+std::string Blob(const std::string& name) { return std::string(BLOB_DIR) + "/" + name; }
+
+// The video modules' pieces, one per file run.
+const auto g_zp61 = std::make_shared<CSimZp61Module>();
+const auto g_videoMcu = std::make_shared<CSimVideoMcu>();
+const auto g_vxp = std::make_shared<CSimVxp>();
+
+void ExpectLoadedOnce(const CSimModulePiece& piece) {
+  EXPECT_EQ(piece.Loads(), 1);
+  EXPECT_EQ(piece.GetState(), CSimModulePiece::State::kFinished) << piece.Failure();
+}
 
 // A file in the test's working folder, for the options that name one made by the test.
 void WriteFile(const std::string& name, const std::string& content) {
@@ -108,6 +123,26 @@ const FileRun kFileRuns[] = {
      // An erased board: all 112 sectors go.
      [](CSimUnit& unit) { unit.AddModule(CSimModule::kLw82r, std::make_shared<CSimLw82rBoard>()); },
      [](CSimUnit& unit) { EXPECT_TRUE(Recorded(unit, "LW82R board: done")); }},
+    {"zp61",
+     {"-zp61", Fixture("zp61.hex"), Blob("zp61_flash1.bin"), "NULL"},
+     COMPONENT_VIDEO1,
+     [](CSimUnit& unit) { unit.AddModule(CSimModule::kZp61, g_zp61); },
+     [](CSimUnit&) {
+       ExpectLoadedOnce(*g_zp61);
+       ASSERT_EQ(g_zp61->Announced().size(), 3u);
+       EXPECT_EQ(g_zp61->Announced()[1], 286720u);
+       EXPECT_EQ(g_zp61->Announced()[2], 0u);
+     }},
+    {"zp41_mcu",
+     {"-zp41-mcu", Fixture("vxp1.s28")},
+     COMPONENT_VIDEO1,
+     [](CSimUnit& unit) { unit.AddModule(CSimModule::kVideoMcu, g_videoMcu); },
+     [](CSimUnit&) { ExpectLoadedOnce(*g_videoMcu); }},
+    {"zp41_vxp",
+     {"-zp41-vxp", Blob("vxp2_serial_flash.bin"), Blob("vxp2_parallel_flash.bin")},
+     COMPONENT_VIDEO2,
+     [](CSimUnit& unit) { unit.AddModule(CSimModule::kVideoVxp, g_vxp); },
+     [](CSimUnit&) { ExpectLoadedOnce(*g_vxp); }},
 };
 
 class FileOptionRun : public testing::TestWithParam<FileRun> {};
@@ -266,5 +301,87 @@ INSTANTIATE_TEST_SUITE_P(Boards, DspBoardInWizard, testing::ValuesIn(kDspBoards)
                          [](const testing::TestParamInfo<DspBoardRun>& info) {
                            return std::string(info.param.name);
                          });
+
+// The video module steps entered as detection leaves the state: the ZP61 step alone, and
+// the ZP41's two steps one after the other.
+TEST(VideoModulesInWizard, LoadFromTheirStepsToSummary) {
+  const struct {
+    int video;
+    int step;
+    std::vector<int> components;
+  } cases[] = {
+      {VIDEO_ZP61, 13, {COMPONENT_VIDEO1}},
+      {VIDEO_ZP41, 15, {COMPONENT_VIDEO1, COMPONENT_VIDEO2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.video);
+    CSimUnit unit;
+    ASSERT_TRUE(unit.IsOk());
+    const auto zp61 = std::make_shared<CSimZp61Module>();
+    const auto videoMcu = std::make_shared<CSimVideoMcu>();
+    const auto vxp = std::make_shared<CSimVxp>();
+    unit.AddModule(CSimModule::kZp61, zp61);
+    unit.AddModule(CSimModule::kVideoMcu, videoMcu);
+    unit.AddModule(CSimModule::kVideoVxp, vxp);
+    WizardRun wizard;
+    CUpgradeSetup& setup = wizard.Setup();
+    setup.m_portName = unit.SlavePath();
+    setup.m_port = std::make_unique<CComPort>();
+    ASSERT_TRUE(setup.m_port->Open(setup.m_portName, 115200));
+    ASSERT_TRUE(setup.m_selected.ParseBuildKey("Q82A_VXP"));
+    setup.m_selected.m_choice[CHOICE_VIDEO] = c.video;
+    ASSERT_TRUE(setup.SelectFirmware());
+    for (const int component : c.components) setup.m_load[component] = true;
+    ASSERT_TRUE(wizard.RunFrom(c.step));
+    for (const int component : c.components) {
+      EXPECT_EQ(wizard.Result(component), kResultOk) << component;
+    }
+    if (c.video == VIDEO_ZP61) {
+      ExpectLoadedOnce(*zp61);
+      for (int i = 0; i < CSimZp61Module::kSectionCount; ++i) {
+        EXPECT_EQ(zp61->Flash(i).Bytes(),
+                  std::string(reinterpret_cast<const char*>(setup.m_zp61.GetImageData(i)),
+                              setup.m_zp61.GetImageSize(i)));
+      }
+    } else {
+      ExpectLoadedOnce(*videoMcu);
+      ExpectLoadedOnce(*vxp);
+    }
+  }
+}
+
+// Which of the three video module steps take part, for every video module and load flag.
+TEST(VideoModulesInWizard, StepsTakePartForTheirModulesAndFlags) {
+  const auto zp61Family = [](int video) {
+    return video == VIDEO_ZP25 || video == VIDEO_ZP25E || video == VIDEO_ZP61 ||
+           video == VIDEO_ZP63;
+  };
+  for (int video = 0; video < VIDEO_CHOICE_COUNT; ++video) {
+    for (const bool video1 : {false, true}) {
+      for (const bool video2 : {false, true}) {
+        SCOPED_TRACE(testing::Message() << video << video1 << video2);
+        CUpgradeSetup setup;
+        setup.m_selected.m_choice[CHOICE_VIDEO] = video;
+        setup.m_load[COMPONENT_VIDEO1] = video1;
+        setup.m_load[COMPONENT_VIDEO2] = video2;
+        const struct {
+          const wxChar* step;
+          bool enabled;
+        } steps[] = {
+            {wxT("CUpgradeZP61Step"), zp61Family(video) && video1},
+            {wxT("CUpgradeVXP1Step"), video == VIDEO_ZP41 && video1},
+            {wxT("CUpgradeVXP2Step"), video == VIDEO_ZP41 && video2},
+        };
+        for (const auto& s : steps) {
+          std::unique_ptr<CUpgradeStep> step(
+              dynamic_cast<CUpgradeStep*>(wxCreateDynamicObject(s.step)));
+          ASSERT_TRUE(step) << s.step;
+          step->m_setup = &setup;
+          EXPECT_EQ(step->IsEnabled(), s.enabled) << s.step;
+        }
+      }
+    }
+  }
+}
 
 }  // namespace

@@ -1,0 +1,76 @@
+// The ZP41 video microcontroller load.
+#include "programmers/Vxp1Programmer.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "data/BuiltinData.h"
+#include "planning/UpgradeSetup.h"
+#include "programmers/ResultTexts.h"
+
+namespace {
+
+const wxChar* const kLoaderReady = wxT("^Video\\.Upgrade=MCU$");
+
+}  // namespace
+
+CVxp1Programmer::CVxp1Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer)
+    : m_setup(setup), m_transfer(transfer), m_port(transfer.Port()), m_host(transfer.Host()) {}
+
+bool CVxp1Programmer::Fail(const wxString& logLine, const wxChar* result) {
+  wxLogMessage("%s", logLine);
+  m_setup.m_result[COMPONENT_VIDEO1] = result;
+  return false;
+}
+
+bool CVxp1Programmer::Run() {
+  const uint8_t* image = m_setup.m_vxp1.GetImageData(0);
+  const size_t length = image != nullptr ? m_setup.m_vxp1.GetImageSize(0) : 0;
+  wxLogMessage("start ZP41 MCU upgrade");
+  m_host.SetPhases({std::begin(kPhaseWeights), std::end(kPhaseWeights)});
+
+  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_vxp1);
+  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
+    m_setup.m_result[COMPONENT_VIDEO1] = kResultError;
+    return false;
+  }
+  m_host.SetPhase(0);
+  m_host.AnimateGauge(100, kStartGlideMs);
+  if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
+    return Fail("error initiating program mode", kResultError);
+  }
+  if (!m_transfer.ExpectAck(kEraseTimeoutMs)) return Fail("error erasing flash", kResultEraseError);
+
+  m_host.SetPhase(1);
+  if (!m_transfer.SendBlocks(image, length, kBlockBytes, kWindowBytes, kAckTimeoutMs)) {
+    return Fail("programming error", kResultProgramError);
+  }
+  wxLogMessage("program OK");
+  m_host.SetPhase(2);
+  m_host.AnimateGauge(100, kVerifyGlideMs);
+
+  // Every block's reply is read, also after a failed one, so none is left on the line.
+  bool verified = true;
+  for (size_t offset = 0; offset < length; offset += kBlockBytes) {
+    const size_t end = std::min(length, offset + kBlockBytes);
+    uint8_t sum = 0;
+    for (size_t i = offset; i < end; ++i) sum = static_cast<uint8_t>(sum + image[i]);
+    uint8_t reply[2] = {0, 0};
+    if (!m_port.Read(reply, sizeof reply, kReplyTimeoutMs) || reply[0] != kReplyLead ||
+        reply[1] != sum) {
+      Fail("checksum error", kResultChecksumError);
+      verified = false;
+    }
+    if (m_host.IsClosing()) return false;
+  }
+  if (!verified) return false;
+  wxLogMessage("checksum OK");
+  wxLogMessage("ZP41 MCU upgrade completed successfully");
+  m_setup.m_result[COMPONENT_VIDEO1] = kResultOk;
+  m_host.SetLabel(wxGetTranslation("Video MCU Firmware Loaded Successfully"));
+  m_host.SetGauge(-1);
+  return true;
+}

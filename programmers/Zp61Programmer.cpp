@@ -1,0 +1,98 @@
+// The ZP61-family video module load.
+#include "programmers/Zp61Programmer.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <vector>
+
+#include "data/BuiltinData.h"
+#include "planning/UpgradeSetup.h"
+#include "programmers/Crc32.h"
+#include "programmers/ResultTexts.h"
+
+namespace {
+
+const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=ZP61$");
+const char kBoot[] = {'B', 'O', 'O', 'T'};
+
+}  // namespace
+
+const CZp61Programmer::Section CZp61Programmer::kSections[kSectionCount] = {
+    {wxT("MCU"), 512},
+    {wxT("SPI Flash 1"), 256},
+    {wxT("SPI Flash 2"), 256},
+};
+
+CZp61Programmer::CZp61Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer)
+    : m_setup(setup), m_transfer(transfer), m_port(transfer.Port()), m_host(transfer.Host()) {}
+
+bool CZp61Programmer::Fail(const wxString& logLine, const wxChar* result) {
+  wxLogMessage("%s", logLine);
+  m_setup.m_result[COMPONENT_VIDEO1] = result;
+  return false;
+}
+
+bool CZp61Programmer::Run() {
+  wxLogMessage("start ZP25/ZP25e/ZP61/ZP63 upgrade");
+  const uint8_t* data[kSectionCount];
+  uint32_t size[kSectionCount];
+  double total = 0;
+  for (int i = 0; i < kSectionCount; ++i) {
+    size[i] = m_setup.m_zp61.GetImageSize(i);
+    data[i] = m_setup.m_zp61.GetImageData(i);
+    if (data[i] == nullptr) size[i] = 0;
+    total += size[i];
+  }
+  // Only files can leave all three sections empty ("NULL" for each, or none given); the
+  // module would be told to skip everything and the load reported as done.
+  if (total == 0) {
+    m_host.SetLabel(wxGetTranslation("There is no video module image to program."));
+    return Fail("nothing to program: all three sections are empty", kResultError);
+  }
+  std::vector<double> weights;
+  for (const uint32_t s : size) weights.push_back(s / total);
+  m_host.SetPhases(weights);
+
+  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_zp61);
+  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
+    m_setup.m_result[COMPONENT_VIDEO1] = kResultError;
+    return false;
+  }
+  if (!m_port.ScanForBytes(kBoot, sizeof kBoot, kBootByteTimeoutMs)) {
+    return Fail("error starting upgrade", kResultError);
+  }
+  for (int i = 0; i < kSectionCount; ++i) {
+    m_host.SetPhase(i);
+    if (!ProgramSection(kSections[i], data[i], size[i])) return false;
+  }
+  wxLogMessage("ZP25/ZP61 upgrade completed successfully");
+  m_setup.m_result[COMPONENT_VIDEO1] = kResultOk;
+  m_host.SetLabel(wxGetTranslation("Video Firmware Loaded Successfully"));
+  m_host.SetGauge(100);
+  return true;
+}
+
+bool CZp61Programmer::ProgramSection(const Section& section, const uint8_t* data, uint32_t size) {
+  const wxString name = section.name;
+  m_transfer.WriteUInt32(size);
+  if (!m_transfer.ExpectAck(kEraseTimeoutMs)) {
+    return Fail(wxString::Format(
+                    size != 0 ? "%s: error erasing flash" : "%s: error skipping section", name),
+                kResultProgramError);
+  }
+  if (size == 0) {
+    wxLogMessage("%s: skipping", name);
+    return true;
+  }
+  wxLogMessage("%s: start program", name);
+  if (!m_transfer.SendBlocks(data, size, section.blockBytes, kWindowBytes, kAckTimeoutMs)) {
+    return Fail(wxString::Format("%s: programming error", name), kResultProgramError);
+  }
+  wxLogMessage("%s: program OK", name);
+  if (!m_transfer.VerifyChecksum(Crc32(data, size), kChecksumTimeoutMs)) {
+    return Fail(wxString::Format("%s: checksum error", name), kResultChecksumError);
+  }
+  wxLogMessage("%s: checksum OK", name);
+  return true;
+}
