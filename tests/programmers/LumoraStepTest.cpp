@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "programmers/LongWait.h"
 #include "programmers/LumoraPanel.h"
 #include "sim/SimLumoraCard.h"
 #include "sim/SimUnit.h"
 #include "support/GuiWait.h"
+#include "tests/programmers/WizardRun.h"
 #include "wizard/UpgradeDialog.h"
 #include "wizard/UpgradeStep.h"
 
@@ -23,7 +23,6 @@ using namespace std::chrono_literals;
 using testsupport::ModalAnswers;
 using testsupport::PumpUntil;
 
-constexpr double kLongWaitScale = 0.01;
 constexpr int kLumoraStep = 14;
 constexpr auto kCardBound = 20s;
 
@@ -56,29 +55,22 @@ void Click(wxButton* button) {
 class LumoraStepTest : public testing::Test {
  protected:
   void SetUp() override {
-    SetLongWaitScaleForTesting(kLongWaitScale);
     ASSERT_TRUE(unit.IsOk()) << unit.Error();
     unit.AddModule(CSimModule::kLumora, card);
-    m_dialog = new upgradeDialog(nullptr, wxID_ANY);
-    CUpgradeSetup& setup = m_dialog->m_setup;
+    CUpgradeSetup& setup = wizard.Setup();
     setup.m_portName = unit.SlavePath();
     setup.m_port = std::make_unique<CComPort>();
     ASSERT_TRUE(setup.m_port->Open(setup.m_portName, CSimModulePiece::kBaud));
     setup.m_unit.m_model = "Q86";
     setup.m_load[COMPONENT_LUMORA] = true;
-    m_dialog->Show();
-  }
-  void TearDown() override {
-    if (m_dialog) m_dialog->Destroy();
-    EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }));
-    SetLongWaitScaleForTesting(1.0);
+    wizard.Dialog().Show();
   }
 
   // Enters the step and waits until its worker has armed the button; then it is pressed.
   LumoraPanel* EnterAndStart() {
     EnableRecorder recorder;
-    m_dialog->GoToStep(kLumoraStep);
-    auto* panel = dynamic_cast<LumoraPanel*>(m_dialog->GetContent());
+    wizard.Dialog().GoToStep(kLumoraStep);
+    auto* panel = dynamic_cast<LumoraPanel*>(wizard.Dialog().GetContent());
     if (panel == nullptr) return nullptr;
     EXPECT_TRUE(PumpUntil([&] { return recorder.enables >= 1; }));
     EXPECT_TRUE(panel->m_text->GetLabel().StartsWith("To perform a Lumora/OSD upgrade"));
@@ -91,7 +83,7 @@ class LumoraStepTest : public testing::Test {
 
   CSimUnit unit;
   std::shared_ptr<CSimLumoraCard> card = std::make_shared<CSimLumoraCard>("Q86");
-  wxWeakRef<upgradeDialog> m_dialog;
+  programmertest::WizardRun wizard;  // after the unit: the wizard goes first
 };
 
 TEST_F(LumoraStepTest, CardUpgradesThroughTheWizard) {
@@ -110,15 +102,15 @@ TEST_F(LumoraStepTest, CardUpgradesThroughTheWizard) {
           gauge = panel->m_gauge->GetValue();
           text = panel->m_text->GetLabel();
         }
-        return m_dialog->GetStepIndex() == kFinishedStep;
+        return wizard.Dialog().GetStepIndex() == kFinishedStep;
       },
       kCardBound))
       << card->Failure();
   EXPECT_TRUE(cancelOffered);
   EXPECT_EQ(gauge, 100);
   EXPECT_TRUE(text.EndsWith("Upgrade started.\n\nStep 3 of 3 (100%)")) << text;
-  EXPECT_EQ(m_dialog->m_setup.m_result[COMPONENT_LUMORA], "Program OK");
-  const std::vector<wxString> summary = Texts(m_dialog->GetContent());
+  EXPECT_EQ(wizard.Setup().m_result[COMPONENT_LUMORA], "Program OK");
+  const std::vector<wxString> summary = Texts(wizard.Dialog().GetContent());
   EXPECT_NE(std::find(summary.begin(), summary.end(), "Lumora/OSD"), summary.end());
   EXPECT_NE(std::find(summary.begin(), summary.end(), "Program OK"), summary.end());
 }
@@ -136,10 +128,11 @@ TEST_F(LumoraStepTest, CancelAsksToRetryAndSkipEndsWithAnError) {
       kCardBound))
       << card->Failure();
   Click(panel->m_startButton);
-  ASSERT_TRUE(PumpUntil([&] { return m_dialog->GetStepIndex() == kFinishedStep; }, kCardBound));
+  ASSERT_TRUE(
+      PumpUntil([&] { return wizard.Dialog().GetStepIndex() == kFinishedStep; }, kCardBound));
   ASSERT_EQ(answers.GetShown().size(), 1u);
   EXPECT_EQ(answers.GetShown()[0].caption, "Firmware Load Error - Retry?");
-  EXPECT_EQ(m_dialog->m_setup.m_result[COMPONENT_LUMORA], "Error");
+  EXPECT_EQ(wizard.Setup().m_result[COMPONENT_LUMORA], "Error");
   // The card was left in the middle of its work.
   EXPECT_EQ(card->GetState(), CSimModulePiece::State::kRunning);
 }
