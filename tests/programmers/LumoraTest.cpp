@@ -166,9 +166,8 @@ TEST_F(LumoraTest, EachStatusPathEndsAsTheCardReports) {
       // A card that reports "USB Image not found." and "Attempting ..." more than once is
       // followed each time; other card lines, other case and garbage are ignored.
       {"ignored lines",
-       {Ask(Kind::kAskModel), Raw("main.model?"), Raw("Lumora.Status=s2,1,1,100,0"),
-        Raw("lumora.status=S2,1,1,100,0"), Raw("Lumora.Status=S3,1,1,100,0"), Raw("\x01\xff"),
-        Raw("Main.Model? "), CSimLumoraCard::Status("S1,0,0,0,8"),
+       {Ask(Kind::kAskModel), Raw("Lumora.Status=s2,1,1,100,0"), Raw("lumora.status=S2,1,1,100,0"),
+        Raw("Lumora.Status=S3,1,1,100,0"), Raw("\x01\xff"), CSimLumoraCard::Status("S1,0,0,0,8"),
         CSimLumoraCard::Status("S1,0,0,0,8"), CSimLumoraCard::Status("S2,2,2,100,0")},
        true,
        {"USB Image not found.", "Attempting to connect to Internet.", "USB Image not found.",
@@ -231,8 +230,11 @@ TEST_F(LumoraTest, ProgressShowsStepAndPercentWithTheGaugeKeptInRange) {
   EXPECT_EQ(CLumoraUpgrade::StatusNumber("2147483648"), CLumoraUpgrade::kOutOfRange);
 }
 
+// Each "Main.Model?" is answered; lines that only look like it (other case, a trailing space)
+// are not.
 TEST_F(LumoraTest, EveryModelQuestionIsAnswered) {
-  card->SetScript({Ask(Kind::kAskModel), Ask(Kind::kAskModel), Ask(Kind::kAskTag),
+  card->SetScript({Ask(Kind::kAskModel), Ask(Kind::kAskModel), Raw("main.model?"),
+                   Raw("Main.Model? "), Raw("Lumora.Status=s2,-1"), Ask(Kind::kAskTag),
                    Ask(Kind::kAskModel), CSimLumoraCard::Status("S2,1,1,0,0"),
                    CSimLumoraCard::Status("S2,2,2,100,0")});
   ASSERT_TRUE(Run()) << card->Failure();
