@@ -20,6 +20,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::Click;
 using testsupport::ModalAnswers;
 using testsupport::PumpUntil;
 
@@ -44,12 +45,6 @@ std::vector<wxString> Texts(wxWindow* panel) {
     if (auto* text = dynamic_cast<wxStaticText*>(child)) texts.push_back(text->GetLabel());
   }
   return texts;
-}
-
-void Click(wxButton* button) {
-  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-  click.SetEventObject(button);
-  button->ProcessWindowEvent(click);
 }
 
 class LumoraStepTest : public testing::Test {

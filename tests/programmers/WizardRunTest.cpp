@@ -111,11 +111,7 @@ class PressStartWhenArmed : public wxEventFilter {
         static_cast<wxWindow*>(static_cast<wxCommandEvent&>(event).GetClientData()));
     if (button != nullptr && button->GetLabel() == "Start") {
       // After the dialog has enabled it.
-      button->CallAfter([button] {
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
-      });
+      button->CallAfter([button] { testsupport::Click(button); });
     }
     return Event_Skip;
   }
