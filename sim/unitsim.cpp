@@ -22,6 +22,7 @@
 #include "sim/SimLcdController.h"
 #include "sim/SimLw82Board.h"
 #include "sim/SimLw82rBoard.h"
+#include "sim/SimLumoraCard.h"
 #include "sim/SimUnit.h"
 #include "sim/SimVideoMcu.h"
 #include "sim/SimVxp.h"
@@ -59,6 +60,8 @@ void Usage(FILE* out) {
       "  --id-code HEX           the 7-byte ID code the boot loader holds [FF x 7]\n"
       "  --boot-when-missing     after a main-firmware load cut short, power cycles\n"
       "                          come up in the boot loader\n"
+      "  --lumora-card SCRIPT    what the Lumora card does once started: usb, internet,\n"
+      "                          server-error or install-error:CODE          [usb]\n"
       "faults:\n"
       "  --echo                  echo every received line before answering\n"
       "  --noise N               N noise lines after every received line\n"
@@ -188,6 +191,7 @@ enum Option {
   kMainFault,
   kMainWrongCrc,
   kAckDelay,
+  kLumoraCard,
   kEcho,
   kNoise,
   kNoiseEvery,
@@ -225,6 +229,7 @@ const option kOptions[] = {
     {"main-fault", required_argument, nullptr, kMainFault},
     {"main-wrong-crc", no_argument, nullptr, kMainWrongCrc},
     {"ack-delay", required_argument, nullptr, kAckDelay},
+    {"lumora-card", required_argument, nullptr, kLumoraCard},
     {"echo", no_argument, nullptr, kEcho},
     {"noise", required_argument, nullptr, kNoise},
     {"noise-every", required_argument, nullptr, kNoiseEvery},
@@ -257,6 +262,7 @@ struct Settings {
   long mainFaultBlock = 0;
   bool mainWrongCrc = false;
   long ackDelay = 0;
+  CSimLumoraCard::Script lumoraCard = CSimLumoraCard::UsbFound();
   bool echo = false;
   long noise = 0;
   long noiseEvery = 0;
@@ -402,6 +408,27 @@ int ParseArguments(int argc, char** argv, Settings& settings) {
       case kMainWrongCrc:
         settings.mainWrongCrc = true;
         break;
+      case kLumoraCard: {
+        const std::string script = optarg;
+        const std::string installError = "install-error:";
+        long code = 0;
+        if (script == "usb") {
+          settings.lumoraCard = CSimLumoraCard::UsbFound();
+        } else if (script == "internet") {
+          settings.lumoraCard = CSimLumoraCard::UsbMissingThenInternet();
+        } else if (script == "server-error") {
+          settings.lumoraCard = CSimLumoraCard::ServerError(1);
+        } else if (script.compare(0, installError.size(), installError) == 0 &&
+                   ParseCount(optarg + installError.size(), code) && code > 0) {
+          settings.lumoraCard = CSimLumoraCard::InstallError(static_cast<int>(code));
+        } else {
+          fprintf(stderr,
+                  "unitsim: --lumora-card takes usb, internet, server-error or "
+                  "install-error:CODE\n");
+          return 2;
+        }
+        break;
+      }
       case kEcho:
         settings.echo = true;
         break;
@@ -576,6 +603,9 @@ int main(int argc, char** argv) {
   unit.AddModule(CSimModule::kZp61, std::make_shared<CSimZp61Module>());
   unit.AddModule(CSimModule::kVideoMcu, std::make_shared<CSimVideoMcu>());
   unit.AddModule(CSimModule::kVideoVxp, std::make_shared<CSimVxp>());
+  auto card = std::make_shared<CSimLumoraCard>(settings.identity.model);
+  card->SetScript(settings.lumoraCard);
+  unit.AddModule(CSimModule::kLumora, card);
   if (settings.bootLoader) unit.PowerCycle(CSimPowerMode::kBootLoader);
 
   printf("%s\n", unit.SlavePath().c_str());

@@ -86,6 +86,7 @@ upgradeDialog::upgradeDialog(wxWindow* parent, wxWindowID id, const wxChar* cons
   Bind(EVT_SET_LABEL, &upgradeDialog::OnSetLabel, this);
   Bind(EVT_SET_GAUGE, &upgradeDialog::OnSetGauge, this);
   Bind(EVT_LAYOUT, &upgradeDialog::OnLayout, this);
+  Bind(EVT_ENABLE_CONTROL, &upgradeDialog::OnEnableControl, this);
   Bind(EVT_GOTO_STEP, &upgradeDialog::OnGotoStep, this);
   Bind(EVT_ASK_QUESTION, &upgradeDialog::OnAskQuestion, this);
   Bind(EVT_SET_PHASES, &upgradeDialog::OnSetPhases, this);
@@ -250,6 +251,11 @@ void upgradeDialog::OnSetGauge(wxCommandEvent& event) {
 void upgradeDialog::OnLayout(wxCommandEvent& event) {
   if (!FromCurrentStep(event)) return;
   static_cast<wxWindow*>(event.GetClientData())->Layout();
+}
+
+void upgradeDialog::OnEnableControl(wxCommandEvent& event) {
+  if (!FromCurrentStep(event)) return;
+  static_cast<wxWindow*>(event.GetClientData())->Enable(event.GetInt() != 0);
 }
 
 void upgradeDialog::OnGotoStep(wxCommandEvent& event) {

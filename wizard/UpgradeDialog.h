@@ -51,6 +51,7 @@ class upgradeDialog : public wxDialog {
   void OnSetLabel(wxCommandEvent& event);
   void OnSetGauge(wxCommandEvent& event);
   void OnLayout(wxCommandEvent& event);
+  void OnEnableControl(wxCommandEvent& event);
   void OnGotoStep(wxCommandEvent& event);
   void OnAskQuestion(wxCommandEvent& event);
   void OnSetPhases(wxThreadEvent& event);

@@ -15,6 +15,7 @@ wxDEFINE_EVENT(EVT_SET_GAUGE, wxCommandEvent);
 wxDEFINE_EVENT(EVT_LAYOUT, wxCommandEvent);
 wxDEFINE_EVENT(EVT_GOTO_STEP, wxCommandEvent);
 wxDEFINE_EVENT(EVT_ASK_QUESTION, wxCommandEvent);
+wxDEFINE_EVENT(EVT_ENABLE_CONTROL, wxCommandEvent);
 wxDEFINE_EVENT(EVT_SET_PHASES, wxThreadEvent);
 
 wxIMPLEMENT_ABSTRACT_CLASS(CUpgradeStep, wxObject);
@@ -98,6 +99,16 @@ void CUpgradeStep::LayoutWindow(wxWindow* window) {
     return;
   }
   Post(MakeEvent(EVT_LAYOUT, window));
+}
+
+void CUpgradeStep::EnableControl(wxWindow* control, bool enable) {
+  if (wxThread::IsMain()) {
+    control->Enable(enable);
+    return;
+  }
+  wxCommandEvent* event = MakeEvent(EVT_ENABLE_CONTROL, control);
+  event->SetInt(enable ? 1 : 0);
+  Post(event);
 }
 
 void CUpgradeStep::SetGaugePhases(wxGaugeEx* gauge, const std::vector<double>& weights) {

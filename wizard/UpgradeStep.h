@@ -32,6 +32,8 @@ wxDECLARE_EVENT(EVT_LAYOUT, wxCommandEvent);
 wxDECLARE_EVENT(EVT_GOTO_STEP, wxCommandEvent);
 // no payload: the receiver calls ShowPendingQuestion of the current step.
 wxDECLARE_EVENT(EVT_ASK_QUESTION, wxCommandEvent);
+// client data = the control, int = 1 to enable it, 0 to disable it.
+wxDECLARE_EVENT(EVT_ENABLE_CONTROL, wxCommandEvent);
 // A wxThreadEvent with a GaugePhaseChange payload.
 wxDECLARE_EVENT(EVT_SET_PHASES, wxThreadEvent);
 
@@ -78,6 +80,7 @@ class CUpgradeStep : public wxObject, public wxThread {
   void SetGaugeValue(wxGauge* gauge, int value);
   void AnimateGauge(wxGaugeEx* gauge, int percent, int milliseconds);
   void LayoutWindow(wxWindow* window);
+  void EnableControl(wxWindow* control, bool enable);
   // The gauge's phase table (copied; phase 0 becomes current) and its current phase.
   void SetGaugePhases(wxGaugeEx* gauge, const std::vector<double>& weights);
   void SetGaugePhase(wxGaugeEx* gauge, int phase);

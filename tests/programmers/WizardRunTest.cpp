@@ -1,6 +1,7 @@
 // Programmer steps in the real wizard under Xvfb: entered with the state detection leaves,
 // and started from their file options with "-fast" as the program is.
 #include <gtest/gtest.h>
+#include <wx/button.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "sim/SimLcdController.h"
 #include "sim/SimLw82Board.h"
 #include "sim/SimLw82rBoard.h"
+#include "sim/SimLumoraCard.h"
 #include "sim/SimUnit.h"
 #include "sim/SimVideoMcu.h"
 #include "sim/SimVxp.h"
@@ -143,6 +145,36 @@ const FileRun kFileRuns[] = {
      COMPONENT_VIDEO2,
      [](CSimUnit& unit) { unit.AddModule(CSimModule::kVideoVxp, g_vxp); },
      [](CSimUnit&) { ExpectLoadedOnce(*g_vxp); }},
+    // The card fetches its release itself once Start is pressed.
+    {"lumora",
+     {"-lumora"},
+     COMPONENT_LUMORA,
+     [](CSimUnit& unit) {
+       unit.AddModule(CSimModule::kLumora, std::make_shared<CSimLumoraCard>(CSimIdentity().model));
+     },
+     [](CSimUnit& unit) {
+       const std::vector<std::string> answers =
+           unit.Transcript().Texts(CSimEventKind::kReceivedLine);
+       EXPECT_NE(std::find(answers.begin(), answers.end(), "Tag=3.6.2"), answers.end());
+     }},
+};
+
+// Presses a step's Start button as soon as its worker has armed it, as the user does (the
+// Lumora step waits for it).
+class PressStartWhenArmed : public wxEventFilter {
+ public:
+  PressStartWhenArmed() { wxEvtHandler::AddFilter(this); }
+  ~PressStartWhenArmed() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() != EVT_ENABLE_CONTROL) return Event_Skip;
+    auto* button = dynamic_cast<wxButton*>(
+        static_cast<wxWindow*>(static_cast<wxCommandEvent&>(event).GetClientData()));
+    if (button != nullptr && button->GetLabel() == "Start") {
+      // After the dialog has enabled it.
+      button->CallAfter([button] { testsupport::Click(button); });
+    }
+    return Event_Skip;
+  }
 };
 
 class FileOptionRun : public testing::TestWithParam<FileRun> {};
@@ -153,6 +185,7 @@ TEST_P(FileOptionRun, LoadsTheModuleAndClosesBySelf) {
   ASSERT_TRUE(unit.IsOk());
   if (run.prepare) run.prepare(unit);
   testsupport::LogCapture log;
+  PressStartWhenArmed user;
   WizardRun wizard;
   std::vector<wxString> args = {"-com", unit.SlavePath(), "-fast"};
   args.insert(args.end(), run.options.begin(), run.options.end());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
@@ -22,6 +23,13 @@ inline void PumpEvents() {
   if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
   wxTheApp->ProcessPendingEvents();
   wxTheApp->ProcessIdle();
+}
+
+// A click on button, handled at once as the user's would be.
+inline void Click(wxButton* button) {
+  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+  click.SetEventObject(button);
+  button->ProcessWindowEvent(click);
 }
 
 // Returns true as soon as pred() holds; false when the limit passes first.

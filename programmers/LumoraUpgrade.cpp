@@ -1,0 +1,163 @@
+// The Lumora card upgrade dialogue.
+#include "programmers/LumoraUpgrade.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/regex.h>
+
+#include <algorithm>
+
+#include "catalogue/FirmwareCatalogue.h"
+#include "data/BuiltinData.h"
+#include "planning/UpgradeSetup.h"
+#include "programmers/LongWait.h"
+#include "programmers/ResultTexts.h"
+
+namespace {
+
+const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=Lumora$");
+
+constexpr int kGaugeFull = 100;
+
+enum { kGoOn = 0, kSucceeded = 1, kFailed = -1 };
+
+// The card's install error codes, from 1.
+const char* const kInstallErrors[] = {
+    wxTRANSLATE("Server download error."),
+    wxTRANSLATE("Error downloading upgrade information."),
+    wxTRANSLATE("Error processing upgrade information."),
+    wxTRANSLATE("An error occured while updating the u-boot environment."),
+    wxTRANSLATE("An error occured while updating the kernel."),
+    wxTRANSLATE("An error occured while updating device firmware."),
+    wxTRANSLATE("An error occured while updating the rootfs."),
+    wxTRANSLATE("USB image not found."),
+};
+constexpr int kInstallErrorCount = sizeof kInstallErrors / sizeof kInstallErrors[0];
+
+}  // namespace
+
+CLumoraUpgrade::CLumoraUpgrade(CUpgradeSetup& setup, CModuleTransfer& transfer, CLumoraView& view)
+    : m_setup(setup),
+      m_transfer(transfer),
+      m_port(transfer.Port()),
+      m_host(transfer.Host()),
+      m_view(view) {}
+
+wxString CLumoraUpgrade::Tag() {
+  const wxString version = kLatestLumoraVersion;
+  wxString tag;
+  return version.StartsWith(wxT("v"), &tag) ? tag : version;
+}
+
+int CLumoraUpgrade::StatusNumber(const wxString& digits) {
+  long long value = 0;
+  for (const wxUniChar c : digits) {
+    value = value * 10 + (static_cast<int>(c.GetValue()) - '0');
+    if (value >= kOutOfRange) return kOutOfRange;
+  }
+  return static_cast<int>(value);
+}
+
+void CLumoraUpgrade::ShowStatus(const wxString& text, bool log, bool replace) {
+  if (log) wxLogMessage("%s", text);
+  if (replace) {
+    m_history = text;
+  } else {
+    m_history += wxT("\n") + text;
+  }
+  m_view.ShowText(m_history);
+}
+
+void CLumoraUpgrade::ShowProgress(const wxString& detail) {
+  m_view.ShowText(m_history + wxT("\n\n") + detail);
+}
+
+bool CLumoraUpgrade::WaitForButton() {
+  while (!m_view.IsButtonPressed()) {
+    if (!m_host.Pause(kButtonPollMs)) return false;
+  }
+  return true;
+}
+
+bool CLumoraUpgrade::Run() {
+  wxLogMessage("start Lumora upgrade");
+  m_setup.m_result[COMPONENT_LUMORA] = kResultError;
+  ShowStatus(wxGetTranslation(
+                 "To perform a Lumora/OSD upgrade you must have a Lumora USB stick image or the "
+                 "Lumora card must be connected to the Internet. If you want to use a USB stick "
+                 "please make sure it is connected now. Press the Start button to initiate the "
+                 "Lumora upgrade."),
+             false, true);
+  m_view.SetGauge(0);
+  m_view.ArmButton(wxGetTranslation("Start"));
+  if (!WaitForButton()) return false;
+
+  ShowStatus(wxGetTranslation("Initiating Lumora/OSD upgrade."), true, true);
+  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_lumora);
+  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) return false;
+  if (!m_host.Pause(LongWait(kCardStartMs))) return false;
+  for (const uint8_t byte : kStartBytes) m_port.WriteByte(byte);
+
+  m_view.ArmButton(wxGetTranslation("Cancel"));
+  return FollowCard();
+}
+
+bool CLumoraUpgrade::FollowCard() {
+  const wxRegEx status(kStatusPattern, wxRE_EXTENDED);
+  const wxString modelAnswer = wxT("Main.Model=") + m_setup.m_unit.m_model;
+  const wxString tagAnswer = wxT("Tag=") + Tag();
+  for (;;) {
+    if (m_view.IsButtonPressed() || m_host.IsClosing()) return false;
+    wxString line;
+    if (!m_port.ReadLine(line, kLineReadMs, kLineReadMs)) continue;
+    if (line == kModelQuestion) {
+      m_port.SendCommand(modelAnswer, true, true);
+    } else if (line == kTagQuestion) {
+      m_port.SendCommand(tagAnswer, true, true);
+    } else if (status.Matches(line)) {
+      long state = 0;
+      status.GetMatch(line, 1).ToLong(&state);
+      const int result = OnStatus(
+          state, StatusNumber(status.GetMatch(line, 2)), StatusNumber(status.GetMatch(line, 3)),
+          StatusNumber(status.GetMatch(line, 4)), StatusNumber(status.GetMatch(line, 5)));
+      if (result != kGoOn) return result == kSucceeded;
+    }
+  }
+}
+
+int CLumoraUpgrade::OnStatus(long state, int f2, int f3, int f4, int code) {
+  if (state == 1) {  // getting the release
+    if (code == 8) {
+      ShowStatus(wxGetTranslation("USB Image not found."), true, false);
+      ShowStatus(wxGetTranslation("Attempting to connect to Internet."), true, false);
+    } else if (f4 == 100 && f3 == 2) {
+      ShowStatus(wxGetTranslation("USB Image found."), true, false);
+    } else if (code != 0) {
+      ShowStatus(wxGetTranslation("Error connecting to upgrade server."), true, false);
+      return kFailed;
+    }
+    return kGoOn;
+  }
+  // State 2, installing: step f2 of f3, f4 percent of the step.
+  if (code == 0 && f3 == 1 && f2 == 1) {
+    ShowStatus(wxGetTranslation("Upgrade started."), true, false);
+    return kGoOn;
+  }
+  if (code == 0) {
+    ShowProgress(wxString::Format(wxGetTranslation("Step %d of %d (%d%%)"), f2, f3, f4));
+    m_view.SetGauge(std::clamp(f4, 0, kGaugeFull));
+    if (f4 == 100 && f3 == f2 && f3 != kOutOfRange) {
+      wxLogMessage("Lumora/OSD upgrade completed successfully");
+      m_setup.m_result[COMPONENT_LUMORA] = kResultOk;
+      return kSucceeded;
+    }
+    return kGoOn;
+  }
+  m_history += wxT("\n");
+  if (code >= 1 && code <= kInstallErrorCount) {
+    ShowStatus(wxGetTranslation(kInstallErrors[code - 1]), true, false);
+  } else {
+    ShowStatus(wxString::Format(wxGetTranslation("Error %d"), code), true, false);
+  }
+  return kFailed;
+}

@@ -1,0 +1,43 @@
+// The Lumora card step over the window-free card dialogue.
+#include "programmers/UpgradeLumoraStep.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "planning/UpgradeSetup.h"
+#include "programmers/LumoraPanel.h"
+#include "programmers/LumoraUpgrade.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CUpgradeLumoraStep, CUpgradeStep);
+
+bool CUpgradeLumoraStep::IsEnabled() { return m_setup->m_load[COMPONENT_LUMORA]; }
+
+wxWindow* CUpgradeLumoraStep::CreatePanel(wxWindow* parent) {
+  m_lumora = new LumoraPanel(parent);
+  m_lumora->m_text->SetLabel(wxEmptyString);
+  m_lumora->m_text->Show();
+  m_lumora->m_gauge->Show();
+  m_lumora->Layout();
+  m_panel = m_lumora;
+  m_target = parent;
+  return m_panel;
+}
+
+void* CUpgradeLumoraStep::Entry() {
+  const wxString name = wxGetTranslation("Lumora/OSD");
+  if (!m_setup->m_port || !m_setup->m_port->IsOpen()) {
+    // Only a wizard walked without detection gets here; there is nothing to talk to.
+    wxLogMessage("no open port for %s", name);
+    RequestStep(STEP_NEXT);
+    return nullptr;
+  }
+  m_host = std::make_unique<CLumoraPanelHost>(*this, *m_lumora);
+  m_transfer = std::make_unique<CModuleTransfer>(*m_setup->m_port, *m_host);
+  const int target = m_transfer->RunWithRetry(name, STEP_NEXT, [this] { return RunUpgrade(); });
+  if (target != CModuleTransfer::kStopped) RequestStep(target);
+  return nullptr;
+}
+
+bool CUpgradeLumoraStep::RunUpgrade() {
+  return CLumoraUpgrade(*m_setup, *m_transfer, *m_host).Run();
+}
