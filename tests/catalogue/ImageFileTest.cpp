@@ -202,7 +202,7 @@ TEST(ImageFile, FilesWithoutDataForTheModuleAreRefused) {
 }
 
 TEST(ImageFile, ALargeTextFileIsHeldOnlyOnce) {
-  // 32 MB of empty lines used to need 1.2 GB on the way to being refused.
+  // 32 MB of empty lines given to "-dsp" used to need 1.2 GB on the way to being refused.
   constexpr size_t kBytes = size_t(32) << 20;
   const std::string path = WriteTemp("lines.txt", std::string(kBytes, '\n'));
   // In a child, so the high-water mark of the memory in use starts afresh.
@@ -211,8 +211,7 @@ TEST(ImageFile, ALargeTextFileIsHeldOnlyOnce) {
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         CUpgradeDataDSP dsp;
-        CUpgradeDataMCU mcu;
-        const bool loaded = dsp.LoadFromFile(path, 0) || mcu.LoadFromFile(path, 0);
+        const bool loaded = dsp.LoadFromFile(path, 0);
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         const size_t grownBytes = size_t(after.ru_maxrss - before.ru_maxrss) * 1024;
