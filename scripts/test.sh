@@ -24,9 +24,10 @@ build_and_test "$build"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 build_and_test "$build-asan" -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF
 
+# The catalogue comes along for the srec_cat files the programmer tests load.
 echo "== ThreadSanitizer: serial, simulator, wizard, settings and programmer tests"
 build_and_test "$build-tsan" -DSANITIZE_THREAD=ON -DBUILD_BENCHMARKS=OFF \
-  "-DLOADER_TEST_AREAS=serial;sim;wizard;settings;programmers"
+  "-DLOADER_TEST_AREAS=serial;sim;wizard;settings;programmers;catalogue"
 
 echo "== libFuzzer, ${FUZZ_SECONDS:-10} s per fuzzer"
 CC=clang CXX=clang++ cmake -S . -B "$build-fuzz" -G Ninja -DWERROR=ON -DFUZZ=ON \
