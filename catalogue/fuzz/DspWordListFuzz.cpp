@@ -2,11 +2,6 @@
 #include "catalogue/UpgradeDataDSP.h"
 #include "catalogue/fuzz/FuzzInputFile.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const wxString path = fuzz::InputFile(data, size);
   CUpgradeDataDSP dsp;

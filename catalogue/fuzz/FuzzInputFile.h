@@ -1,5 +1,5 @@
 // Shared by the image file fuzzers: each input becomes a file that the module loaders read, as
-// a file named on the command line would be.
+// a file named on the command line would be; logging is off.
 #pragma once
 
 #include <unistd.h>
@@ -27,12 +27,16 @@ inline wxString InputFile(const uint8_t* data, size_t size) {
   return wxString(path);
 }
 
-// The loaders log every refusal; at fuzzing speed that is only noise.
-inline void QuietLog() { wxLog::EnableLogging(false); }
-
 // A broken promise of a loader: a crash the fuzzer reports with its input.
 inline void Check(bool promise) {
   if (!promise) std::abort();
 }
 
 }  // namespace fuzz
+
+// Each fuzzer is one source file that includes this header once. The loaders log every
+// refusal; at fuzzing speed that is only noise.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  wxLog::EnableLogging(false);
+  return 0;
+}

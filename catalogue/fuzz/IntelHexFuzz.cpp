@@ -4,11 +4,6 @@
 #include "catalogue/UpgradeDataZP61.h"
 #include "catalogue/fuzz/FuzzInputFile.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const wxString path = fuzz::InputFile(data, size);
   CUpgradeDataLCDQ86 lcd;

@@ -20,11 +20,6 @@ void CheckRaw(CUpgradeData& data, bool loaded, int index, const uint8_t* bytes, 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const wxString path = fuzz::InputFile(data, size);
   CUpgradeDataDQ34 dq34;

@@ -19,11 +19,6 @@ void CheckImage(CUpgradeData& data, uint32_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const wxString path = fuzz::InputFile(data, size);
   CUpgradeDataMCU mcu;
