@@ -7,6 +7,8 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <memory>
+
 // Time stamp in front of every line, followed by ": ".
 extern const wxChar* const kLogTimestampFormat;
 
@@ -16,15 +18,18 @@ class wxMyLog : public wxLogStderr {
   // separates the runs. When the file cannot be opened the log goes to standard error.
   static wxMyLog* Open(const wxString& path, wxWindow* parent);
 
+  // Takes file (null when writing to standard error) for its own.
   wxMyLog(FILE* stream, wxWindow* parent, wxFFile* file);
 
   // Where the lines go: the open file, or null when writing to standard error.
-  wxFFile* GetFile() const { return m_file; }
+  wxFFile* GetFile() const { return m_file.get(); }
 
  protected:
   void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
 
  private:
   wxWeakRef<wxWindow> m_parent;  // owner of error boxes; the dialog may go before the log
-  wxFFile* m_file;               // stays open until the process ends
+  // Stays open as long as the log target: the program never closes it, the toolkit deletes the
+  // target only as the process ends.
+  std::unique_ptr<wxFFile> m_file;
 };

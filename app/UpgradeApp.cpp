@@ -41,6 +41,10 @@ bool upgradeApp::OnInit() {
 }
 
 int upgradeApp::FilterEvent(wxEvent& event) {
+  // Only the two shortcuts look at the windows. When start-up ends early the toolkit deletes
+  // the log window first and destroys the hidden wizard after it, and the destroy events of
+  // that teardown pass through here: they must not read what is already gone.
+  if (ShortcutFor(event) == Shortcut::None) return wxEventFilter::Event_Skip;
   return ApplyShortcut(event, m_logWindow != nullptr ? m_logWindow->GetFrame() : nullptr,
                        m_versionsDialog);
 }

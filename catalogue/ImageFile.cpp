@@ -1,51 +1,100 @@
 // Reading image files whole, for the parsers that then work in memory.
 #include "catalogue/ImageFile.h"
 
-#include <wx/ffile.h>
-#include <wx/filefn.h>
-#include <wx/log.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-bool ReadFileBytes(const wxString& path, std::vector<uint8_t>& bytes, CReadError& error) {
-  bytes.clear();
-  // A folder opens for reading here and claims a length near 2^63.
-  if (wxDirExists(path)) {
-    error = CReadError(ReadFault::CannotOpen, 0);
+#include <cerrno>
+#include <string>
+
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
+  ~FileDescriptor() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
+bool Fail(CReadError& error, ReadFault fault) {
+  error = CReadError(fault, 0);
+  return false;
+}
+
+// Buffer: std::vector<uint8_t> or std::string, filled in place so the file exists once.
+template <class Buffer>
+bool ReadRegularFile(const wxString& path, size_t maxBytes, Buffer& out, CReadError& error) {
+  out.clear();
+  const auto name = path.fn_str();
+  struct stat info;
+  if (!name.data() || stat(name.data(), &info) != 0) return Fail(error, ReadFault::CannotOpen);
+  if (!S_ISREG(info.st_mode)) return Fail(error, ReadFault::NotRegularFile);
+  // Not blocking: should the path turn into a FIFO before the open, the open still returns.
+  const FileDescriptor file(open(name.data(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.Get() < 0 || fstat(file.Get(), &info) != 0) return Fail(error, ReadFault::CannotOpen);
+  if (!S_ISREG(info.st_mode)) return Fail(error, ReadFault::NotRegularFile);
+  const uint64_t size = uint64_t(info.st_size);
+  if (size > maxBytes) {
+    error = CReadError(ReadFault::TooLarge, 0);
+    error.m_actualSize = size_t(size);
+    error.m_expectedSize = maxBytes;
     return false;
   }
-  wxLogNull quiet;  // the caller reports the failure with the file name and the reason
-  wxFFile file(path, "rb");
-  const wxFileOffset length = file.IsOpened() ? file.Length() : wxInvalidOffset;
-  if (length == wxInvalidOffset) {
-    error = CReadError(ReadFault::CannotOpen, 0);
-    return false;
+  // The length found here is what is read: a file that grows meanwhile stays within the
+  // limit, one that shrinks gives what it still holds.
+  out.resize(size_t(size));
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = read(file.Get(), &out[done], out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      out.clear();
+      return Fail(error, ReadFault::CannotOpen);
+    }
+    if (n == 0) break;
+    done += size_t(n);
   }
-  bytes.resize(size_t(length));
-  if (file.Read(bytes.data(), bytes.size()) != bytes.size()) {
-    bytes.clear();
-    error = CReadError(ReadFault::CannotOpen, 0);
-    return false;
-  }
+  out.resize(done);
   return true;
 }
 
-TextLines SplitLines(const std::string& text) {
-  TextLines lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+// UTF-16 in the given byte order, decoded in place: the text only gets shorter.
+void DecodeUtf16(std::string& text, bool bigEndian) {
+  size_t out = 0;
+  for (size_t in = 2; in + 1 < text.size(); in += 2) {
+    const unsigned char first = static_cast<unsigned char>(text[in]);
+    const unsigned char second = static_cast<unsigned char>(text[in + 1]);
+    const unsigned unit = bigEndian ? (first << 8 | second) : (second << 8 | first);
+    text[out++] = unit < 0x80 ? char(unit) : '?';
   }
-  return lines;
+  text.resize(out);
 }
 
-bool ReadFileLines(const wxString& path, TextLines& lines, CReadError& error) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(path, bytes, error)) return false;
-  lines = SplitLines(std::string(bytes.begin(), bytes.end()));
+}  // namespace
+
+bool ReadFileBytes(const wxString& path, size_t maxBytes, std::vector<uint8_t>& bytes,
+                   CReadError& error) {
+  return ReadRegularFile(path, maxBytes, bytes, error);
+}
+
+bool ReadFileText(const wxString& path, TextLines& lines, CReadError& error) {
+  std::string text;
+  if (!ReadRegularFile(path, kMaxTextFileBytes, text, error)) return false;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    text.erase(0, 3);
+  } else if (text.compare(0, 2, "\xFF\xFE") == 0) {
+    DecodeUtf16(text, false);
+  } else if (text.compare(0, 2, "\xFE\xFF") == 0) {
+    DecodeUtf16(text, true);
+  }
+  lines = TextLines(std::move(text));
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "catalogue/HexDigit.h"
 
@@ -21,23 +22,22 @@ uint8_t Sum(const std::vector<uint8_t>& bytes) {
   return sum;
 }
 
-std::string Upper(const std::string& text) {
-  std::string s = text;
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+bool IsS2(std::string_view line) {
+  return line.size() >= 2 && (line[0] == 'S' || line[0] == 's') && line[1] == '2';
 }
 
-std::string Trim(const std::string& text) {
+std::string_view Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string::npos) return std::string();
+  if (first == std::string_view::npos) return std::string_view();
   const size_t last = text.find_last_not_of(" \t\r\n\f\v");
   return text.substr(first, last - first + 1);
 }
 
 // Unsigned number with automatic base, as the C library reads it, but the whole text must be
 // the number and it must fit in 32 bits.
-bool ParseWord(const std::string& text, uint32_t& word) {
-  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+bool ParseWord(std::string_view digits, uint32_t& word) {
+  if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits[0]))) return false;
+  const std::string text(digits);  // strtoull needs the terminator
   errno = 0;
   char* end = nullptr;
   const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
@@ -48,7 +48,7 @@ bool ParseWord(const std::string& text, uint32_t& word) {
 
 }  // namespace
 
-bool DecodeHexRecord(const std::string& text, size_t from, std::vector<uint8_t>& bytes,
+bool DecodeHexRecord(std::string_view text, size_t from, std::vector<uint8_t>& bytes,
                      ReadFault& fault) {
   bytes.clear();
   if (from > text.size() || (text.size() - from) % 2 != 0) {
@@ -70,15 +70,17 @@ bool DecodeHexRecord(const std::string& text, size_t from, std::vector<uint8_t>&
 bool ReadIntelHex(const TextLines& lines, CRegionMap& map, CReadError& error) {
   uint32_t upper = 0;
   std::vector<uint8_t> rec;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const size_t lineNo = i + 1;
-    if (lines[i].empty()) {
+  size_t pos = 0;
+  size_t lineNo = 0;
+  for (std::string_view line; lines.Next(pos, line);) {
+    ++lineNo;
+    if (line.empty()) {
       error = CReadError(ReadFault::EmptyLine, lineNo);
       return false;
     }
     // The first character is the record mark; it is not checked.
     ReadFault fault = ReadFault::None;
-    if (!DecodeHexRecord(lines[i], 1, rec, fault)) {
+    if (!DecodeHexRecord(line, 1, rec, fault)) {
       error = CReadError(fault, lineNo);
       return false;
     }
@@ -110,10 +112,11 @@ bool ReadIntelHex(const TextLines& lines, CRegionMap& map, CReadError& error) {
 
 bool ReadSRecords(const TextLines& lines, CRegionMap& map, CReadError& error) {
   std::vector<uint8_t> rec;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const size_t lineNo = i + 1;
-    const std::string line = Upper(lines[i]);
-    if (line.compare(0, 2, "S2") != 0) continue;
+  size_t pos = 0;
+  size_t lineNo = 0;
+  for (std::string_view line; lines.Next(pos, line);) {
+    ++lineNo;
+    if (!IsS2(line)) continue;
     ReadFault fault = ReadFault::None;
     if (!DecodeHexRecord(line, 2, rec, fault)) {
       error = CReadError(fault, lineNo);
@@ -140,19 +143,21 @@ bool ReadSRecords(const TextLines& lines, CRegionMap& map, CReadError& error) {
 
 bool ReadDspWordList(const TextLines& lines, std::vector<uint32_t>& words, CReadError& error) {
   words.clear();
-  words.reserve(lines.size());
   bool headerSeen = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = Trim(lines[i]);
+  size_t pos = 0;
+  size_t lineNo = 0;
+  for (std::string_view raw; lines.Next(pos, raw);) {
+    ++lineNo;
+    const std::string_view line = Trim(raw);
     const size_t comma = line.find(',');
-    if (comma == std::string::npos || line.compare(0, 2, "//") == 0) continue;
+    if (comma == std::string_view::npos || line.substr(0, 2) == "//") continue;
     if (!headerSeen) {
       headerSeen = true;
       continue;
     }
     uint32_t word = 0;
     if (!ParseWord(Trim(line.substr(0, comma)), word)) {
-      error = CReadError(ReadFault::BadNumber, i + 1);
+      error = CReadError(ReadFault::BadNumber, lineNo);
       return false;
     }
     words.push_back(word);

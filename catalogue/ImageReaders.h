@@ -3,17 +3,16 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/ReadError.h"
 #include "catalogue/RegionMap.h"
-
-using TextLines = std::vector<std::string>;
+#include "catalogue/TextLines.h"
 
 // Decodes the hexadecimal digits of one record (either case); false with OddLength or
 // BadDigit in fault.
-bool DecodeHexRecord(const std::string& text, size_t from, std::vector<uint8_t>& bytes,
+bool DecodeHexRecord(std::string_view text, size_t from, std::vector<uint8_t>& bytes,
                      ReadFault& fault);
 
 // Intel HEX: data (00) and extended linear address (04) records; every other record type,

@@ -16,6 +16,13 @@ wxString FaultText(const CReadError& e, bool t) {
       return Text("no error", t);
     case ReadFault::CannotOpen:
       return Text("cannot open the file", t);
+    case ReadFault::NotRegularFile:
+      return Text("not a regular file", t);
+    case ReadFault::TooLarge:
+      return wxString::Format(Text("too large: %zu bytes, at most %zu taken", t), e.m_actualSize,
+                              e.m_expectedSize);
+    case ReadFault::NoData:
+      return wxString::Format(Text("no data for %s in the file", t), e.m_module);
     case ReadFault::WrongSize:
       return wxString::Format(Text("wrong size: %zu bytes, %zu expected", t), e.m_actualSize,
                               e.m_expectedSize);

@@ -8,7 +8,10 @@
 enum class ReadFault {
   None,
   CannotOpen,      // the file cannot be opened or read
+  NotRegularFile,  // a folder, FIFO, device or socket: never read, as it may block or not end
+  TooLarge,        // more bytes than the module (or any image in this format) can take
   WrongSize,       // a raw image of a fixed size has another length
+  NoData,          // nothing in the file for the part of the module that is programmed
   EmptyLine,       // an Intel HEX file with an empty line
   OddLength,       // a record with an odd number of hexadecimal digits
   BadDigit,        // a record with a character that is no hexadecimal digit
@@ -29,6 +32,7 @@ class CReadError {
 
   ReadFault m_fault = ReadFault::None;
   size_t m_line = 0;          // 1-based; 0 = the file as a whole
-  size_t m_actualSize = 0;    // WrongSize only
-  size_t m_expectedSize = 0;  // WrongSize only
+  size_t m_actualSize = 0;    // WrongSize and TooLarge
+  size_t m_expectedSize = 0;  // WrongSize; TooLarge: the largest size taken
+  wxString m_module;          // NoData: the module's name
 };

@@ -25,3 +25,8 @@ bool CRegionMap::Place(uint32_t address, const uint8_t* data, size_t n) {
   }
   return false;
 }
+
+bool CRegionMap::IsErased(size_t offset, size_t length) const {
+  const auto first = m_buffer.begin() + offset;
+  return std::all_of(first, first + length, [](uint8_t b) { return b == kErased; });
+}

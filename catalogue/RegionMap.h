@@ -21,6 +21,10 @@ class CRegionMap {
   // region starts right there).
   bool Place(uint32_t address, const uint8_t* data, size_t n);
 
+  // True when the length bytes from buffer offset hold nothing but erased flash, which is
+  // what a file without data for that part leaves.
+  bool IsErased(size_t offset, size_t length) const;
+
   const std::vector<uint8_t>& Buffer() const { return m_buffer; }
   std::vector<uint8_t> TakeBuffer() { return std::move(m_buffer); }
 

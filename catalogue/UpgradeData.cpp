@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include "catalogue/ImageFile.h"
+#include "catalogue/ImageReaders.h"
 
 const wxChar* const kUnknownVersion = wxT("Unknown");
 
@@ -17,13 +18,19 @@ bool CUpgradeData::LoadFailed(const wxString& path, const CReadError& error) {
   return false;
 }
 
+bool CUpgradeData::NoDataFor(const wxString& path, const wxString& module) {
+  CReadError error(ReadFault::NoData, 0);
+  error.m_module = module;
+  return LoadFailed(path, error);
+}
+
 namespace {
 
 using RecordReader = bool (*)(const TextLines&, CRegionMap&, CReadError&);
 
 bool ReadRecordFile(const wxString& path, CRegionMap& map, RecordReader reader, CReadError& error) {
   TextLines lines;
-  return ReadFileLines(path, lines, error) && reader(lines, map, error);
+  return ReadFileText(path, lines, error) && reader(lines, map, error);
 }
 
 }  // namespace
@@ -38,9 +45,9 @@ bool CUpgradeData::LoadSRecordFile(const wxString& path, CRegionMap& map) {
   return ReadRecordFile(path, map, ReadSRecords, error) || LoadFailed(path, error);
 }
 
-bool CUpgradeData::LoadRawFile(const wxString& path, std::vector<uint8_t>& bytes) {
+bool CUpgradeData::LoadRawFile(const wxString& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
   CReadError error;
-  if (!ReadFileBytes(path, bytes, error)) return LoadFailed(path, error);
+  if (!ReadFileBytes(path, maxBytes, bytes, error)) return LoadFailed(path, error);
   return true;
 }
 

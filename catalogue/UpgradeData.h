@@ -13,6 +13,10 @@
 // Version of an image loaded from a file.
 extern const wxChar* const kUnknownVersion;
 
+// Raw image files of any length are refused above this size, before they are read: more than
+// twice the largest built-in image, and as much as a serial flash with 24-bit addresses holds.
+constexpr size_t kMaxRawFileBytes = size_t(16) << 20;
+
 class CUpgradeData {
  public:
   CUpgradeData() = default;
@@ -39,11 +43,15 @@ class CUpgradeData {
  protected:
   // Logs the failure and keeps its text for GetLoadError; returns false.
   bool LoadFailed(const wxString& path, const CReadError& error);
+  // LoadFailed for a file that holds nothing for the module (an image of erased bytes only,
+  // which would wipe the module's firmware).
+  bool NoDataFor(const wxString& path, const wxString& module);
 
   // File loaders for the classes; each reports its own failure through LoadFailed.
   bool LoadIntelHexFile(const wxString& path, CRegionMap& map);
   bool LoadSRecordFile(const wxString& path, CRegionMap& map);
-  bool LoadRawFile(const wxString& path, std::vector<uint8_t>& bytes);
+  // maxBytes: the most the module takes; larger files are refused unread.
+  bool LoadRawFile(const wxString& path, size_t maxBytes, std::vector<uint8_t>& bytes);
 
  private:
   wxString m_loadError;

@@ -21,7 +21,8 @@ const Dq34Entry kEntries[] = {
 
 bool CUpgradeDataDQ34::LoadFromFile(const wxString& path, int) {
   std::vector<uint8_t> bytes;
-  if (!LoadRawFile(path, bytes)) return false;
+  if (!LoadRawFile(path, kMaxRawFileBytes, bytes)) return false;
+  if (bytes.empty()) return NoDataFor(path, wxT("DQ34"));
   m_file = std::move(bytes);
   m_fromFile = true;
   return true;

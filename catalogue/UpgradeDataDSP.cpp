@@ -3,6 +3,7 @@
 #include "catalogue/UpgradeDataDSP.h"
 
 #include "catalogue/ImageFile.h"
+#include "catalogue/ImageReaders.h"
 #include "data/BuiltinData.h"
 
 // Built-in images are little-endian words; file words are kept in host order and handed out
@@ -36,8 +37,9 @@ bool CUpgradeDataDSP::LoadFromFile(const wxString& path, int index) {
   TextLines lines;
   CReadError error;
   std::vector<uint32_t> words;
-  if (!ReadFileLines(path, lines, error) || !ReadDspWordList(lines, words, error))
+  if (!ReadFileText(path, lines, error) || !ReadDspWordList(lines, words, error))
     return LoadFailed(path, error);
+  if (words.empty()) return NoDataFor(path, wxT("DSP"));
   m_fileWords[index] = std::move(words);
   return true;
 }

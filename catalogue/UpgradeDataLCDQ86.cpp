@@ -13,6 +13,7 @@ bool CUpgradeDataLCDQ86::LoadFromFile(const wxString& path, int index) {
   if (index != 0) return false;
   CRegionMap map({kProgramFlash, kBootFlash});
   if (!LoadIntelHexFile(path, map)) return false;
+  if (map.IsErased(0, kProgramFlash.length)) return NoDataFor(path, wxT("LCD"));
   m_fileImage = map.TakeBuffer();
   return true;
 }

@@ -1,6 +1,8 @@
 // CUpgradeDataLW82: the built-in board release and its raw file replacement.
 #include "catalogue/UpgradeDataLW82.h"
 
+#include "catalogue/ImageFile.h"
+
 namespace {
 constexpr uint32_t kImageSize = 0x80000;
 }
@@ -11,10 +13,14 @@ CUpgradeDataLW82::CUpgradeDataLW82()
 bool CUpgradeDataLW82::LoadFromFile(const wxString& path, int index) {
   if (index != 0) return false;
   std::vector<uint8_t> bytes;
-  if (!LoadRawFile(path, bytes)) return false;
-  if (bytes.size() != kImageSize) {
-    CReadError error(ReadFault::WrongSize, 0);
-    error.m_actualSize = bytes.size();
+  CReadError error;
+  // A longer file is refused before it is read, with the same text as a shorter one.
+  const bool read = ReadFileBytes(path, kImageSize, bytes, error);
+  if (!read && error.m_fault != ReadFault::TooLarge) return LoadFailed(path, error);
+  if (!read || bytes.size() != kImageSize) {
+    const size_t actual = read ? bytes.size() : error.m_actualSize;
+    error = CReadError(ReadFault::WrongSize, 0);
+    error.m_actualSize = actual;
     error.m_expectedSize = kImageSize;
     return LoadFailed(path, error);
   }

@@ -15,6 +15,8 @@ bool CUpgradeDataLW82R::LoadFromFile(const wxString& path, int index) {
   if (index != 0) return false;
   CRegionMap map({kAddressSpace});
   if (!LoadSRecordFile(path, map)) return false;
+  if (map.IsErased(kImageStart, kAddressSpace.length - kImageStart))
+    return NoDataFor(path, wxT("LW82R"));
   m_fileImage = map.TakeBuffer();
   return true;
 }

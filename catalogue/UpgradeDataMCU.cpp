@@ -57,6 +57,7 @@ bool CUpgradeDataMCU::LoadFromFile(const wxString& path, int index) {
   if (index != 0) return false;
   CRegionMap map({kFlash});
   if (!LoadSRecordFile(path, map)) return false;
+  if (map.IsErased(0, kFlash.length)) return NoDataFor(path, wxT("MCU"));
   m_fileImage = map.TakeBuffer();
   return true;
 }

@@ -14,6 +14,7 @@ bool CUpgradeDataVXP1::LoadFromFile(const wxString& path, int index) {
   if (index != 0) return false;
   CRegionMap map({kFlash});
   if (!LoadSRecordFile(path, map)) return false;
+  if (map.IsErased(0, kImageSize)) return NoDataFor(path, wxT("ZP41 MCU"));
   m_fileImage = map.TakeBuffer();
   return true;
 }

@@ -13,7 +13,8 @@ constexpr BuiltinId kImages[CUpgradeDataVXP2::kImageCount] = {
 bool CUpgradeDataVXP2::LoadFromFile(const wxString& path, int index) {
   if (index < 0 || index >= kImageCount) return false;
   std::vector<uint8_t> bytes;
-  if (!LoadRawFile(path, bytes)) return false;
+  if (!LoadRawFile(path, kMaxRawFileBytes, bytes)) return false;
+  if (bytes.empty()) return NoDataFor(path, wxT("ZP41 VXP"));
   m_file[index] = std::move(bytes);
   m_hasFile[index] = true;
   return true;

@@ -30,6 +30,7 @@ constexpr MemoryRegion kApplication = {0x1D001000, 0x1F000};
 constexpr MemoryRegion kBootBlock = {0x1D000000, 0x1000};
 constexpr MemoryRegion kBootFlash = {0x1FC00000, 0x3000};
 constexpr uint8_t kErased = 0xFF;
+const wxChar* const kModuleName = wxT("ZP61");
 
 const Zp61Entry* FindEntry(int videoChoice) {
   for (const Zp61Entry& e : kEntries) {
@@ -46,7 +47,8 @@ bool CUpgradeDataZP61::LoadFromFile(const wxString& path, int index) {
   if (IsNullPath(path)) return true;
   if (index > 0) {
     std::vector<uint8_t> bytes;
-    if (!LoadRawFile(path, bytes)) return false;
+    if (!LoadRawFile(path, kMaxRawFileBytes, bytes)) return false;
+    if (bytes.empty()) return NoDataFor(path, kModuleName);
     m_file[index] = std::move(bytes);
     m_fileSize[index] = uint32_t(m_file[index].size());
     return true;
@@ -57,6 +59,7 @@ bool CUpgradeDataZP61::LoadFromFile(const wxString& path, int index) {
   const std::vector<uint8_t>& buffer = map.Buffer();
   uint32_t size = kApplication.length;
   while (size > 0 && buffer[size - 1] == kErased) --size;
+  if (size == 0) return NoDataFor(path, kModuleName);
   m_file[0] = map.TakeBuffer();
   m_fileSize[0] = size;
   return true;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the loader, its tests and benchmarks need.
+# Installs the Debian packages the loader, its tests, benchmarks and fuzzers need.
 # Idempotent and non-interactive: packages already present are left alone.
 set -euo pipefail
 
@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick libx11-dev
   srecord
+  clang libclang-rt-dev llvm  # fuzzers; llvm-symbolizer names frames in sanitizer reports
 )
 
 missing=()

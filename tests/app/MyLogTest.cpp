@@ -52,9 +52,7 @@ class MyLogTest : public testing::Test {
   void Uninstall() {
     if (m_log == nullptr) return;
     wxLog::SetActiveTarget(m_previous);
-    if (m_log->GetFile() != nullptr) m_log->GetFile()->Close();
-    delete m_log->GetFile();
-    delete m_log;
+    delete m_log;  // closes its file
     m_log = nullptr;
   }
 

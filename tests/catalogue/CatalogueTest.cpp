@@ -178,12 +178,12 @@ TEST(Catalogue, FileImagesChangeVersionsAndSizes) {
   CUpgradeDataVXP2 vxp2;
   const uint8_t* builtin0 = vxp2.GetImageData(0);
   ASSERT_TRUE(vxp2.LoadFromFile(WriteTemp("v1.bin", "abc"), 1));
-  ASSERT_TRUE(vxp2.LoadFromFile(WriteTemp("v3.bin", ""), 3));
+  EXPECT_FALSE(vxp2.LoadFromFile(WriteTemp("v3.bin", ""), 3));  // no data
   EXPECT_FALSE(vxp2.LoadFromFile(WriteTemp("v4.bin", "x"), 4));
   EXPECT_EQ(vxp2.GetImageData(0), builtin0);
   EXPECT_EQ(vxp2.GetImageSize(1), 3u);
   EXPECT_EQ(vxp2.GetImageSize(2), 5472u);
-  EXPECT_EQ(vxp2.GetImageSize(3), 0u);
+  EXPECT_EQ(vxp2.GetImageSize(3), 245024u);
   EXPECT_STREQ(vxp2.GetVersion(), wxT("Unknown"));
 
   CUpgradeDataZP61 zp61;

@@ -28,9 +28,13 @@ inline std::string Fixture(const std::string& name) {
   return std::string(FIXTURE_DIR) + "/" + name;
 }
 
-inline TextLines FixtureLines(const std::string& name) {
+inline std::vector<std::string> FixtureLines(const std::string& name) {
   const std::vector<uint8_t> bytes = ReadAll(Fixture(name));
-  return SplitLines(std::string(bytes.begin(), bytes.end()));
+  const TextLines text(std::string(bytes.begin(), bytes.end()));
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  for (std::string_view line; text.Next(pos, line);) lines.emplace_back(line);
+  return lines;
 }
 
 inline std::string Hex(const std::vector<uint8_t>& bytes) {

@@ -26,7 +26,7 @@ std::vector<uint8_t> Image(CUpgradeData& data, int index = 0) {
   return p ? std::vector<uint8_t>(p, p + data.GetImageSize(index)) : std::vector<uint8_t>();
 }
 
-TextLines Lower(TextLines lines) {
+std::vector<std::string> Lower(std::vector<std::string> lines) {
   for (std::string& line : lines)
     std::transform(line.begin(), line.end(), line.begin(),
                    [](unsigned char c) { return std::tolower(c); });
@@ -50,7 +50,7 @@ TEST(SRecordReader, MainFirmwareFromSrecCatEqualsTheBinary) {
 
 TEST(SRecordReader, LongRecordsAreAccepted) {
   // srec_cat was asked for 251 data bytes per record, far beyond 64.
-  const TextLines lines = FixtureLines("mcu_long.s28");
+  const std::vector<std::string> lines = FixtureLines("mcu_long.s28");
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.size() > 2 + 2 * (4 + 200); }));
 }
@@ -63,12 +63,15 @@ TEST(SRecordReader, LowerCaseDigitsAndPrefixAreAccepted) {
 }
 
 TEST(SRecordReader, S1AndS3LinesAreSkipped) {
-  CUpgradeDataVXP1 vxp1;
-  ASSERT_TRUE(vxp1.LoadFromFile(Fixture("vxp1_s3.s37"), 0));
-  const std::vector<uint8_t> image = Image(vxp1);
-  EXPECT_EQ(image.size(), 0x16000u);
-  EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](uint8_t b) { return b == 0xFF; }));
+  // The S3 records leave the image erased: such a file has nothing to program.
+  CRegionMap map({{0xE8000, 0x18000}});
+  CReadError error;
+  TextLines s3;
+  ASSERT_TRUE(ReadFileText(Fixture("vxp1_s3.s37"), s3, error));
+  ASSERT_TRUE(ReadSRecords(s3, map, error)) << error.Describe();
+  EXPECT_TRUE(map.IsErased(0, 0x18000));
 
+  CUpgradeDataVXP1 vxp1;
   ASSERT_TRUE(vxp1.LoadFromFile(Fixture("vxp1.s28"), 0));
   EXPECT_EQ(Image(vxp1), Blob("vxp1"));
 }
@@ -95,7 +98,7 @@ TEST(IntelHexReader, SecondRegionFollowsTheFirstInTheBuffer) {
 }
 
 TEST(IntelHexReader, LowerCaseAndDataAfterTheEndRecord) {
-  TextLines lines = FixtureLines("lcd.hex");
+  std::vector<std::string> lines = FixtureLines("lcd.hex");
   ASSERT_EQ(lines.back(), ":00000001FF");
   // The end-of-file record moved to the middle: the records after it still count.
   lines.insert(lines.begin() + lines.size() / 2, lines.back());
@@ -109,7 +112,7 @@ TEST(IntelHexReader, LowerCaseAndDataAfterTheEndRecord) {
 
 TEST(IntelHexReader, SegmentAddressRecordsAreIgnored) {
   // srec_cat wrote 02 records only: the data lands at 0x0000, outside every region.
-  const TextLines segmented = FixtureLines("segmented.hex");
+  const std::vector<std::string> segmented = FixtureLines("segmented.hex");
   ASSERT_EQ(segmented[0].substr(7, 2), "02");
   CRegionMap map({kLcdFlash, kLcdBoot});
   CReadError error;
@@ -133,11 +136,11 @@ TEST(IntelHexReader, ModuleImageIsTrimmedToItsLastProgrammedByte) {
   EXPECT_EQ(zp61.GetImageData(2), nullptr);
   EXPECT_STREQ(zp61.GetVersion(), wxT("Unknown"));
 
-  // Only erased bytes in the application region: size 0.
+  // Only erased bytes in the application region: nothing to send, so the file is refused.
   const std::string path = WriteTemp("boot_only.hex", IntelRecord(4, 0, {0x1D, 0x00}) + "\n" +
                                                           IntelRecord(0, 0x0000, {1, 2, 3}) + "\n");
-  ASSERT_TRUE(zp61.LoadFromFile(path, 0));
-  EXPECT_EQ(zp61.GetImageSize(0), 0u);
+  EXPECT_FALSE(zp61.LoadFromFile(path, 0));
+  EXPECT_EQ(zp61.GetImageSize(0), 72832u);  // the earlier file's image stays
 }
 
 struct Rejection {
@@ -213,19 +216,6 @@ TEST(ImageReaders, FailedLoadIsLoggedWithFileLineAndReason) {
 
   EXPECT_FALSE(mcu.LoadFromFile("/nonexistent/main.s28", 0));
   EXPECT_EQ(log.Lines().back(), "could not load /nonexistent/main.s28: cannot open the file");
-}
-
-TEST(ImageReaders, FolderGivenAsAFileCannotBeOpened) {
-  // A folder opens for reading on Linux and reports a huge length.
-  const std::string folder = testing::TempDir();
-  testsupport::LogCapture log;
-  CUpgradeDataDQ34 dq34;
-  EXPECT_FALSE(dq34.LoadFromFile(folder, 0));
-  EXPECT_EQ(log.Lines().back(), "could not load " + folder + ": cannot open the file");
-  CUpgradeDataMCU mcu;
-  EXPECT_FALSE(mcu.LoadFromFile(folder, 0));
-  EXPECT_EQ(mcu.GetLoadError(),
-            "The file \"" + folder + "\" could not be loaded:\ncannot open the file.");
 }
 
 TEST(RawReader, VideoBoardFileMustBeExactlyTheFlashSize) {

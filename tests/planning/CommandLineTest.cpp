@@ -127,6 +127,7 @@ class CommandLineTest : public testing::Test {
     SrecCat("-generate 0x1D001000 0x1D001080 -constant 0x44", "zp61.hex -Intel");
     WriteFile("bad.hex", ":10000000ZZ\n");
     WriteFile("raw.bin", std::string(100, '\x55'));
+    WriteFile("empty.bin", "");
     WriteFile("lw82.bin", std::string(kLw82Size, '\x66'));
     WriteFile("lw82_short.bin", std::string(kLw82Size - 1, '\x66'));
     WriteFile("master.txt", "words, header\n0x10, a\n// 1, comment\n20, b\n");
@@ -196,6 +197,10 @@ TEST_F(CommandLineTest, ArgumentTable) {
       {{"-mcu", "@mcu.s28", "2010A0B"}, Outcome::kError, {}},
       {{"-mcu", "@mcu.s28", "2010A0BG"}, Outcome::kError, {}},
       {{"-mcu", "@missing.s28"}, Outcome::kError, {}},
+      // Files with nothing for the module: an Intel HEX file where S-records belong, an empty
+      // raw image.
+      {{"-mcu", "@lcd.hex"}, Outcome::kError, {}},
+      {{"-dq34", "@empty.bin"}, Outcome::kError, {}},
       {{"-mcu"}, Outcome::kHelp, {}},
       {{"-lcd", "@lcd.hex"},
        Outcome::kStart,
