@@ -63,6 +63,12 @@ class CUpgradeSetup {
   std::unique_ptr<CComPort> m_port;  // null or the open port the unit was found on
   int m_detectMode = DETECT_NORMAL;
   bool m_redetect = false;
+  // Why the latest detection found nothing, when it knows more than "nothing answered"
+  // (ports that would not open, no ports at all, a unit lost mid-way); shown by the
+  // not-found step above its usual advice. Empty otherwise.
+  wxString m_notFoundReason;
+  // The port the port step preselects once: a port given with "-com" that led nowhere.
+  wxString m_preselectedPort;
   CBuildInfo m_unit;      // as the unit reported it
   wxString m_serialNumber;  // the unit's "Main.Serial" answer; empty when not asked or none
   CBuildInfo m_selected;  // the hardware to load firmware for
