@@ -25,6 +25,7 @@ constexpr size_t kThreadNameLength = 15;  // the system's limit, without the ter
 // written line by line, so only the window's copy of the log is lost.
 [[noreturn]] void EndProgramWithoutWorker() {
   wxLogMessage("step worker did not stop, ending the program");
+  wxLogMessage("program end (status 0)");
   wxLog::FlushActive();
   _exit(0);
 }
