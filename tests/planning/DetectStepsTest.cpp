@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <wx/choice.h>
 #include <wx/filename.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/KeyShortcuts.h"
 #include "planning/ComPortPanel.h"
 #include "planning/UnitDetector.h"
 #include "programmers/LongWait.h"
@@ -296,6 +298,53 @@ TEST_F(DetectStepsTest, ThePortListFollowsThePortsThatAppear) {
   EXPECT_EQ(panel->m_choice->GetString(1), ports.Path("COM1"));
   EXPECT_FALSE(panel->m_noPorts->IsShown());
   EXPECT_EQ(panel->m_choice->GetSelection(), 0);
+}
+
+// Counts the hidden shortcuts that reach the application's event filter, as the loader's
+// own filter would see them.
+class ShortcutRecorder : public wxEventFilter {
+ public:
+  ShortcutRecorder() { wxEvtHandler::AddFilter(this); }
+  ~ShortcutRecorder() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (ShortcutFor(event) != Shortcut::None) ++seen;
+    return Event_Skip;
+  }
+  int seen = 0;
+};
+
+// Some control of the application can take key presses.
+bool HasKeyboardFocus() {
+  wxWindow* focus = wxWindow::FindFocus();
+  return focus != nullptr && focus->IsEnabled();
+}
+
+// Presses Ctrl+Shift+key on the X server, as a user would.
+void PressShortcut(int key) {
+  wxUIActionSimulator keyboard;
+  keyboard.Char(key, wxMOD_CONTROL | wxMOD_SHIFT);
+}
+
+TEST_F(DetectStepsTest, ShortcutsWorkOnTheDetectionAndNotFoundSteps) {
+  ShortcutRecorder shortcuts;
+  m_dialog->Raise();
+  m_dialog->GoToStep(kComPortStep);
+  ASSERT_TRUE(PumpUntil([&] { return m_dialog->IsActive(); }));
+  PortPanel()->m_choice->SetFocus();
+  PressShortcut('L');
+  ASSERT_TRUE(PumpUntil([&] { return shortcuts.seen == 1; })) << "not even on the port step";
+
+  // The focused control goes with the port step, and Next is disabled under it.
+  Click(m_dialog->GetNextButton());
+  ASSERT_EQ(m_dialog->GetStepIndex(), kDetectStep);
+  EXPECT_TRUE(PumpUntil(HasKeyboardFocus));
+  PressShortcut('V');
+  EXPECT_TRUE(PumpUntil([&] { return shortcuts.seen == 2; })) << "detection step";
+
+  ASSERT_TRUE(ReachesStep(kNotFoundStep));
+  EXPECT_TRUE(PumpUntil(HasKeyboardFocus));
+  PressShortcut('L');
+  EXPECT_TRUE(PumpUntil([&] { return shortcuts.seen == 3; })) << "not-found step";
 }
 
 }  // namespace
