@@ -2,19 +2,85 @@
 #include "app/UpgradeApp.h"
 
 #include <wx/frame.h>
+#include <wx/stdpaths.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/ArgumentBytes.h"
 #include "app/KeyShortcuts.h"
 #include "app/MyLog.h"
+#include "planning/CommandLineHelpDialog.h"
 #include "wizard/AppIcon.h"
 #include "wizard/LicenseDialog.h"
+#include "wizard/LoaderVersion.h"
 #include "wizard/UpgradeDialog.h"
 #include "wizard/VersionsDialog.h"
 
-wxIMPLEMENT_APP(upgradeApp);
+wxIMPLEMENT_APP_NO_MAIN(upgradeApp);
 
 namespace {
+
 const wxChar* const kLogFileName = wxT("log.txt");
+// The framework's exit status of a start-up that ends before the main loop (-1).
+constexpr int kStartUpEndStatus = 255;
+// Room for the log's longest lines (paths, version lists) without scrolling sideways.
+const wxSize kLogWindowSize(900, 450);
+
+// The arguments as the system passed them: the toolkit's own conversion drops an
+// argument that is not valid UTF-8, which shifts every argument after it.
+std::vector<wxString>& Arguments() {
+  static std::vector<wxString> arguments;
+  return arguments;
+}
+
+// Parses the saved arguments into setup.
+bool ParseArguments(CUpgradeSetup& setup) {
+  std::vector<wxChar*> argv;
+  for (const wxString& arg : Arguments()) argv.push_back(const_cast<wxChar*>(arg.wc_str()));
+  return setup.ParseCommandLine(int(argv.size()), argv.data());
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  KeepFileNameBytes();
+  Arguments() = ArgumentsFromBytes(argc, argv);
+  // The toolkit gets a copy it can convert without complaint; the loader reads Arguments().
+  std::vector<std::string> readable = ReadableArguments(argc, argv);
+  std::vector<char*> toolkitArgv;
+  for (std::string& arg : readable) toolkitArgv.push_back(arg.data());
+  toolkitArgv.push_back(nullptr);
+  int toolkitArgc = argc;
+  return wxEntry(toolkitArgc, toolkitArgv.data());
+}
+
+bool upgradeApp::Initialize(int& argc, wxChar** argv) {
+  bool started;
+  {
+    wxLogNull quiet;  // the toolkit's complaint is replaced by the line below
+    started = wxApp::Initialize(argc, argv);
+  }
+  if (started) return true;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    std::fputs("no display: the loader needs a graphical session; DISPLAY is not set\n", stderr);
+  } else {
+    std::fprintf(stderr,
+                 "no display: the loader needs a graphical session; cannot open display %s\n",
+                 display);
+  }
+  // A user at a terminal still learns what was wrong with the command line.
+  CUpgradeSetup setup;
+  setup.m_showError = [](const wxString& message) {
+    std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+  };
+  wxLogNull quiet;  // no log file without the wizard
+  ParseArguments(setup);
+  return false;
+}
 
 bool upgradeApp::OnInit() {
   auto* dialog = new upgradeDialog(nullptr, wxID_ANY);
@@ -26,18 +92,39 @@ bool upgradeApp::OnInit() {
   // Becomes the active target and passes every message on to the file. Messages logged by
   // step workers are queued by wxLog and reach both on the GUI thread.
   m_logWindow = new wxLogWindow(dialog, wxGetTranslation("Log Window"), false, true);
+  m_logWindow->GetFrame()->SetSize(m_logWindow->GetFrame()->FromDIP(kLogWindowSize));
 
-  wxLogMessage("program start: %s", argv[0]);
+  // What support needs first: which program, which build, on what.
+  wxLogMessage("program start: %s", wxStandardPaths::Get().GetExecutablePath());
+  wxLogMessage("loader version %s, build %s", LoaderVersion(), LoaderBuildId());
+  wxLogMessage("platform: %s", PlatformDescription());
   m_versionsDialog = CreateVersionsDialog(dialog, dialog->m_setup.m_catalogue);
 
-  if (!dialog->m_setup.ParseCommandLine(argc, argv)) return false;
-  if (!dialog->m_setup.m_fromFile && !AgreeToLicense()) return false;
+  CUpgradeSetup& setup = dialog->m_setup;
+  setup.m_showHelp = ShowCommandLineHelp;
+  setup.m_showError = ShowCommandLineError;
+  if (!ParseArguments(setup)) return EndAtStartUp();
+  if (!setup.m_fromFile && !AgreeToLicense()) {
+    wxLogMessage("licence declined");
+    return EndAtStartUp();
+  }
 
   dialog->GoToStep(kWelcomeStep);
   SetTopWindow(dialog);
   dialog->SetIcon(AppIcon());
   dialog->Show();
   return true;
+}
+
+bool upgradeApp::EndAtStartUp() {
+  wxLogMessage("program end (status %d)", kStartUpEndStatus);
+  return false;
+}
+
+int upgradeApp::OnRun() {
+  const int status = wxApp::OnRun();
+  wxLogMessage("program end (status %d)", status);
+  return status;
 }
 
 int upgradeApp::FilterEvent(wxEvent& event) {

@@ -1,17 +1,21 @@
-// Layout of the port step's panel.
+// Layout of the port step's panel and its port list.
 #include "planning/ComPortPanel.h"
 
 #include <wx/intl.h>
 #include <wx/sizer.h>
+
+#include "planning/PortList.h"
 
 namespace {
 constexpr int kBorder = 5;  // pixels around each control
 constexpr int kAutoDetectItem = 0;
 }  // namespace
 
-ComPortPanel::ComPortPanel(wxWindow* parent, const wxString& instructions,
-                           const wxArrayString& ports)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL) {
+ComPortPanel::ComPortPanel(wxWindow* parent, const wxString& instructions, PortLister lister,
+                           const wxString& preselect)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL),
+      m_lister(std::move(lister)),
+      m_timer(this) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   m_text = new wxStaticText(this, wxID_ANY, instructions);
   // The panel fills the dialog's content slot, inside two borders on each side.
@@ -22,20 +26,48 @@ ComPortPanel::ComPortPanel(wxWindow* parent, const wxString& instructions,
   row->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation("COM Port")), 0,
            wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
   m_choice = new wxChoice(this, wxID_ANY);
-  m_choice->Append(wxGetTranslation("Auto Detect"));
-  m_choice->Append(ports);
-  m_choice->SetSelection(kAutoDetectItem);
   row->Add(m_choice, 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
   sizer->Add(row, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
+  m_noPorts = new wxStaticText(this, wxID_ANY,
+                               wxGetTranslation("No serial ports were found on this computer"));
+  sizer->Add(m_noPorts, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
   sizer->AddStretchSpacer(1);
+
+  wxArrayString paths = m_lister();
+  if (!preselect.empty() && paths.Index(preselect) == wxNOT_FOUND) m_extraPort = preselect;
+  SetPorts(paths, preselect);
 
   SetSizer(sizer);
   sizer->Fit(this);
   sizer->SetSizeHints(this);
+
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RefreshPorts(); });
+  m_timer.Start(kRefreshMs);
 }
 
 wxString ComPortPanel::GetPortName() const {
   const int selection = m_choice->GetSelection();
   return selection == kAutoDetectItem || selection == wxNOT_FOUND ? wxString()
-                                                                  : m_choice->GetString(selection);
+                                                                  : m_paths[selection - 1];
+}
+
+void ComPortPanel::RefreshPorts() {
+  wxArrayString paths = m_lister();
+  if (!m_extraPort.empty() && paths.Index(m_extraPort) == wxNOT_FOUND) paths.Add(m_extraPort);
+  if (paths == m_paths) return;
+  SetPorts(paths, GetPortName());
+}
+
+void ComPortPanel::SetPorts(const wxArrayString& paths, const wxString& chosen) {
+  m_paths = paths;
+  if (!m_extraPort.empty() && m_paths.Index(m_extraPort) == wxNOT_FOUND) m_paths.Add(m_extraPort);
+  m_choice->Clear();
+  m_choice->Append(wxGetTranslation("Auto Detect"));
+  for (const wxString& path : m_paths) m_choice->Append(PortLabel(path));
+  const int index = chosen.empty() ? wxNOT_FOUND : m_paths.Index(chosen);
+  m_choice->SetSelection(index == wxNOT_FOUND ? kAutoDetectItem : index + 1);
+  // Only the system's own ports count; the preselected one may be a name that is wrong.
+  m_noPorts->Show(m_paths.size() == (m_extraPort.empty() ? 0u : 1u));
+  m_choice->InvalidateBestSize();
+  Layout();
 }

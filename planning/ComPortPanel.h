@@ -1,20 +1,43 @@
 // The port step's panel: what to connect and where, and the choice of "Auto Detect" or
-// one of the system's serial ports.
+// one of the system's serial ports, each with what the system says it is. The list is
+// read again while the panel is shown, so an adapter plugged in meanwhile appears.
 #pragma once
 
 #include <wx/arrstr.h>
 #include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <functional>
 
 class ComPortPanel : public wxPanel {
  public:
-  // ports: the names to offer after "Auto Detect", in the order given.
-  ComPortPanel(wxWindow* parent, const wxString& instructions, const wxArrayString& ports);
+  // The ports to offer after "Auto Detect", in order; called on the GUI thread.
+  using PortLister = std::function<wxArrayString()>;
 
-  // Empty for "Auto Detect", otherwise the chosen port's name.
+  // preselect: a port to choose at once (added to the list when the system does not list
+  // it); empty chooses "Auto Detect".
+  ComPortPanel(wxWindow* parent, const wxString& instructions, PortLister lister,
+               const wxString& preselect = wxString());
+
+  // Empty for "Auto Detect", otherwise the chosen port's path (without its description).
   wxString GetPortName() const;
+  // Reads the list again; the chosen port stays chosen while it is listed.
+  void RefreshPorts();
+
+  // How often the list is read again while the panel is shown.
+  static constexpr int kRefreshMs = 1500;
 
   wxStaticText* m_text;
   wxChoice* m_choice;
+  wxStaticText* m_noPorts;  // shown while the system lists no port
+
+ private:
+  void SetPorts(const wxArrayString& paths, const wxString& chosen);
+
+  PortLister m_lister;
+  wxString m_extraPort;   // the preselected port the system does not list
+  wxArrayString m_paths;  // the port of each item after "Auto Detect"
+  wxTimer m_timer;
 };

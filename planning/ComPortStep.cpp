@@ -23,7 +23,8 @@ wxWindow* CComPortStep::CreatePanel(wxWindow* parent) {
       "a straight through serial cable. Select the corresponding COM port below and press Next "
       "to continue.");
   text.Replace("<MODEL>", kModelFamily);
-  m_portPanel = new ComPortPanel(parent, text, ListCandidatePorts());
+  m_portPanel = new ComPortPanel(parent, text, ListCandidatePorts, m_setup->m_preselectedPort);
+  m_setup->m_preselectedPort.clear();
   m_panel = m_portPanel;
   return m_panel;
 }

@@ -4,15 +4,37 @@
 #include <wx/log.h>
 
 #include <climits>
+#include <cstdio>
 
+#include "planning/CommandLineHelp.h"
 #include "planning/UpgradeSetup.h"
-
-void (*g_showCommandLineHelp)() = nullptr;
-void (*g_showCommandLineError)(const wxString& message) = nullptr;
 
 namespace {
 
 bool IsOption(const wxString& arg) { return arg.StartsWith(wxT("-")); }
+
+// What a user types to ask for the help; no argument is wrong then.
+bool IsHelpRequest(const wxString& lowerArg) {
+  return lowerArg == wxT("-h") || lowerArg == wxT("-?") || lowerArg == wxT("--help");
+}
+
+// Options that take a value; given last, they lack it.
+bool TakesValue(const wxString& name) {
+  for (const wxChar* option :
+       {wxT("model"), wxT("com"), wxT("mcu"), wxT("pages"), wxT("lcd"), wxT("dsp"), wxT("dq34"),
+        wxT("zp21"), wxT("zp27"), wxT("zp41-mcu"), wxT("zp41-vxp"), wxT("zp61")}) {
+    if (name == option) return true;
+  }
+  return false;
+}
+
+wxString ModelList() {
+  wxString list;
+  for (int i = 0; i < CBuildInfo::GetChoiceCount(CHOICE_MODEL); ++i) {
+    list << (i ? ", " : "") << CBuildInfo::GetChoiceName(CHOICE_MODEL, i);
+  }
+  return list;
+}
 
 bool IsKnownModel(const wxString& name) {
   for (int i = 0; i < CBuildInfo::GetChoiceCount(CHOICE_MODEL); ++i) {
@@ -32,16 +54,54 @@ bool CUpgradeSetup::ParseCommandLine(int argc, wxChar** argv) {
 
   size_t next = 0;
   while (next < args.size()) {
+    const size_t at = next;
     const wxString arg = args[next++].Lower();
     const OptionResult result =
         IsOption(arg) ? ApplyOption(arg.Mid(1), args, next) : OptionResult::kUnknown;
     if (result == OptionResult::kFailed) return false;
     if (result == OptionResult::kUnknown) {
-      if (m_showHelp) m_showHelp();
+      ShowHelp(args, at);
       return false;
     }
   }
   return true;
+}
+
+void CUpgradeSetup::ShowHelp(const std::vector<wxString>& args, size_t index) {
+  const wxString& arg = args[index];
+  const wxString name = arg.Lower().Mid(1);
+  // The same line in English for the log and the terminal, translated for the dialog.
+  wxString format;
+  wxString value = arg;
+  if (IsHelpRequest(arg.Lower())) {
+    // Asked for: nothing was wrong.
+  } else if (!IsOption(arg)) {
+    format = wxTRANSLATE("The argument \"<ARG>\" was not understood: options begin with \"-\".");
+  } else if (name == wxT("model") && index + 1 < args.size()) {
+    format = wxTRANSLATE("The model \"<ARG>\" is not known; the models are <MODELS>.");
+    value = args[index + 1];
+  } else if (TakesValue(name)) {
+    format = wxTRANSLATE("The option \"<ARG>\" was not understood: it needs a value after it.");
+  } else {
+    format = wxTRANSLATE("The option \"<ARG>\" was not understood.");
+  }
+  const auto fill = [&](wxString text) {
+    text.Replace("<MODELS>", ModelList());
+    text.Replace("<ARG>", value);
+    return text;
+  };
+  wxString problem;
+  wxString shown;
+  if (!format.empty()) {
+    problem = fill(format);
+    shown = fill(wxGetTranslation(format));
+    wxLogMessage("%s", problem);
+    std::fprintf(stderr, "%s\n", static_cast<const char*>(problem.utf8_str()));
+    std::fflush(stderr);
+  }
+  std::fputs(CommandLineHelpText().utf8_str(), stdout);
+  std::fflush(stdout);
+  if (m_showHelp) m_showHelp(shown);
 }
 
 CUpgradeSetup::OptionResult CUpgradeSetup::ApplyOption(const wxString& name,

@@ -1,68 +1,33 @@
-// The "Command Line Options" dialog, and the registration of it and of the error box with the
-// command-line parser, which links no window code of its own.
+// The "Command Line Options" dialog and the command line's error box.
 #include "planning/CommandLineHelpDialog.h"
 
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "planning/UpgradeSetup.h"
+#include "planning/CommandLineHelp.h"
 
 namespace {
-
 constexpr int kBorder = 5;
-
-void ShowHelp() {
-  CommandLineHelpDialog dialog;
-  dialog.ShowModal();
-}
-
-void ShowError(const wxString& message) { wxMessageBox(message, _("Error"), wxOK | wxICON_ERROR); }
-
-// Whoever links the GUI library (it is linked whole) gets the real windows before main runs.
-const bool kRegistered = [] {
-  g_showCommandLineHelp = ShowHelp;
-  g_showCommandLineError = ShowError;
-  return true;
-}();
-
+// About the widest line a message box shows within a small screen.
+constexpr size_t kErrorLineChars = 100;
 }  // namespace
 
-// "-h" is no option of the parser: like any unknown option it opens this dialog.
-const CommandLineHelpDialog::Row CommandLineHelpDialog::kRows[] = {
-    {wxTRANSLATE("-h"), wxTRANSLATE("Show this help screen.")},
-    {wxTRANSLATE("-auto"), wxTRANSLATE("Attempt to perform steps automatically.")},
-    {wxTRANSLATE("-model <model>"), wxTRANSLATE("Force specific model bypassing auto detect.")},
-    {wxTRANSLATE("-com <port>"), wxTRANSLATE("Specify COM port to use.")},
-    {wxTRANSLATE("-mcu <file> [video config]"), wxTRANSLATE("Program MCU from file.")},
-    {wxTRANSLATE("-lcd <file>"), wxTRANSLATE("Program LCD from file.")},
-    {wxTRANSLATE("-dsp <master file> [slave file]"),
-     wxTRANSLATE("Program DSP board from file(s).\n<master file> can be \"NULL\" to only "
-                 "program slave DSP.")},
-    {wxTRANSLATE("-dq34 <file>"), wxTRANSLATE("Program DQ34 from file.")},
-    {wxTRANSLATE("-zp21 <file>"), wxTRANSLATE("Program ZP21 from file.")},
-    {wxTRANSLATE("-zp27 <file>"), wxTRANSLATE("Program ZP27 from file.")},
-    {wxTRANSLATE("-zp41-mcu <file>"), wxTRANSLATE("Program ZP41 MCU from file.")},
-    {wxTRANSLATE("-zp41-vxp <file> <file>"), wxTRANSLATE("Program ZP41 VXP from files.")},
-    {wxTRANSLATE("-zp61 [mcu] [flash1] [flash2]"),
-     wxTRANSLATE("Program ZP61 from file(s).\nFilename(s) can be \"NULL\" to skip component.")},
-    {wxTRANSLATE("-lumora"), wxTRANSLATE("Perform Lumora/OSD upgrade.")},
-    {wxTRANSLATE("-log-settings"),
-     wxTRANSLATE("Perform additional logging when transfering user settings.")},
-    {wxTRANSLATE("-fast"), wxTRANSLATE("Skip save/restore of user settings and automatically "
-                                       "exit after program from file.")},
-};
-const int CommandLineHelpDialog::kRowCount = int(sizeof(kRows) / sizeof(kRows[0]));
-
-CommandLineHelpDialog::CommandLineHelpDialog(wxWindow* parent)
+CommandLineHelpDialog::CommandLineHelpDialog(wxWindow* parent, const wxString& problem)
     : wxDialog(parent, wxID_ANY, _("Command Line Options")) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(new wxStaticText(this, wxID_ANY, _("The valid command line options are as follows:")),
-             0, wxALL, kBorder);
+  if (!problem.empty()) {
+    sizer->Add(new wxStaticText(this, wxID_ANY, ShortenLongLines(problem, kErrorLineChars)), 0,
+               wxALL, kBorder);
+  }
+  sizer->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(kCommandLineHelpHeading)), 0, wxALL,
+             kBorder);
   auto* grid = new wxFlexGridSizer(2);
-  for (const Row& row : kRows) {
+  for (int i = 0; i < kCommandLineOptionCount; ++i) {
+    const CommandLineOption& row = kCommandLineOptions[i];
     grid->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(row.option)), 0, wxALL, kBorder);
     grid->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(row.description)), 0, wxALL,
               kBorder);
@@ -70,4 +35,24 @@ CommandLineHelpDialog::CommandLineHelpDialog(wxWindow* parent)
   sizer->Add(grid, 0, wxALL, kBorder);
   sizer->Add(new wxButton(this, wxID_OK, _("OK")), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
   SetSizerAndFit(sizer);
+}
+
+void ShowCommandLineHelp(const wxString& problem) {
+  CommandLineHelpDialog dialog(nullptr, problem);
+  dialog.ShowModal();
+}
+
+void ShowCommandLineError(const wxString& message) {
+  wxMessageBox(ShortenLongLines(message, kErrorLineChars), _("Error"), wxOK | wxICON_ERROR);
+}
+
+wxString ShortenLongLines(const wxString& text, size_t maxChars) {
+  const wxString ellipsis = wxString::FromUTF8("\xE2\x80\xA6");
+  wxArrayString lines = wxSplit(text, '\n', '\0');
+  for (wxString& line : lines) {
+    if (line.length() <= maxChars) continue;
+    const size_t head = (maxChars - 1) / 2;
+    line = line.Left(head) + ellipsis + line.Right(maxChars - 1 - head);
+  }
+  return wxJoin(lines, '\n', '\0');
 }

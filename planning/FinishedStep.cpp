@@ -3,6 +3,7 @@
 
 #include <wx/font.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -22,6 +23,11 @@ constexpr int kSpacer = 10;
 
 wxWindow* CFinishedStep::CreatePanel(wxWindow* parent) {
   const CUpgradeSetup& setup = *m_setup;
+  for (int kind = 0; kind < kComponentCount; ++kind) {
+    if (!setup.m_result[kind].empty()) {
+      wxLogMessage("result: %s: %s", setup.m_selected.GetComponentName(kind), setup.m_result[kind]);
+    }
+  }
   const bool nothingSelected = std::none_of(std::begin(setup.m_load), std::end(setup.m_load),
                                             [](bool load) { return load; });
   const wxFont headerFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,

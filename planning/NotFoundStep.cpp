@@ -20,10 +20,22 @@ wxWindow* CNotFoundStep::CreatePanel(wxWindow* parent) {
       "least 5 seconds, turn the power back on, and then wait at least another 5 seconds.\n\n"
       "Press the previous button to retry.\n");
   text.Replace("<MODEL>", kModelFamily);
+  // What detection learned about the ports comes first: it is what to fix.
+  if (!m_setup->m_notFoundReason.empty()) text = m_setup->m_notFoundReason + "\n" + text;
   panel->m_heading->SetLabel(text);
   panel->m_heading->Wrap(parent->GetClientSize().GetWidth() - kTextMargin);
   panel->m_heading->Show();
   panel->Layout();
   m_panel = panel;
   return m_panel;
+}
+
+int CNotFoundStep::GetPreviousStep() {
+  // A port given with "-com" led nowhere: the port step comes back, with that port chosen,
+  // so the user can pick another without restarting.
+  if (!m_setup->m_forcedPort.empty()) {
+    m_setup->m_preselectedPort = m_setup->m_forcedPort;
+    m_setup->m_forcedPort.clear();
+  }
+  return kComPortStep;
 }

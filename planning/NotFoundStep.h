@@ -9,6 +9,7 @@ class CNotFoundStep : public CUpgradeStep {
 
  public:
   wxWindow* CreatePanel(wxWindow* parent) override;
-  int GetPreviousStep() override { return kComPortStep; }
+  // The port step; a forced port is given up, so that step is shown instead of skipped.
+  int GetPreviousStep() override;
   bool CanGoBack() override { return true; }
 };

@@ -27,4 +27,9 @@ wxArrayString ListCandidatePorts() {
   return ports;
 }
 
+wxString PortLabel(const wxString& path) {
+  const wxString description = DescribePort(path);
+  return description.empty() ? path : path + " - " + description;
+}
+
 void SetPortListerForTesting(PortLister lister) { TestLister() = std::move(lister); }

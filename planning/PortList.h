@@ -13,6 +13,10 @@ using PortLister = std::function<void(wxArrayString& ports)>;
 // comparison, so "COM10" comes before "COM2".
 wxArrayString ListCandidatePorts();
 
+// How the port step shows a port: "/dev/ttyUSB0 - FTDI FT232R USB UART (A50285BI)", or
+// the path alone when the system says nothing about it.
+wxString PortLabel(const wxString& path);
+
 // Tests only: the system never lists a pseudo-terminal, so a test that offers simulated
 // units hands their paths in here. An empty lister restores the system's listing. Set it
 // before a port step or a detection runs; it is read without a lock.

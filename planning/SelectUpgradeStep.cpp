@@ -11,7 +11,7 @@
 wxIMPLEMENT_DYNAMIC_CLASS(CSelectUpgradeStep, CUpgradeStep);
 
 namespace {
-constexpr int kNoteWrapPx = 500;
+constexpr int kNoteMargin = 20;  // pixels of borders between the dialog and the note
 }  // namespace
 
 bool CSelectUpgradeStep::IsEnabled() {
@@ -73,7 +73,7 @@ wxWindow* CSelectUpgradeStep::CreatePanel(wxWindow* parent) {
     panel.m_note->SetLabel(
         wxGetTranslation("*To perform a Lumora/OSD upgrade you must have a Lumora USB stick "
                          "image or the Lumora card must be connected to the Internet."));
-    panel.m_note->Wrap(kNoteWrapPx);
+    panel.m_note->Wrap(parent->GetClientSize().GetWidth() - kNoteMargin);
   } else {
     panel.HideRow(COMPONENT_LUMORA);
     panel.m_note->Hide();
@@ -86,9 +86,22 @@ wxWindow* CSelectUpgradeStep::CreatePanel(wxWindow* parent) {
 }
 
 int CSelectUpgradeStep::GetNextStep() {
+  wxString ticked;
   for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
     m_setup->m_load[kind] = m_upgradePanel->m_load[kind]->GetValue();
+    if (m_setup->m_load[kind]) {
+      ticked << (ticked.empty() ? "" : ", ") << m_setup->m_selected.GetComponentName(kind);
+    }
   }
+  // What the user chose, for whoever reads the log after a failed upgrade.
+  const CBuildInfo& selected = m_setup->m_selected;
+  wxLogMessage(
+      "hardware selected: model %s, DSP %s, video %s, stereo audio %s, tuner %s, "
+      "config %08X",
+      selected.m_model, selected.GetSelectionName(CHOICE_DSP),
+      selected.GetSelectionName(CHOICE_VIDEO), selected.GetSelectionName(CHOICE_STEREO_AUDIO),
+      selected.GetSelectionName(CHOICE_TUNER), selected.m_config);
+  wxLogMessage("components selected: %s", ticked.empty() ? wxString("none") : ticked);
   return STEP_NEXT;
 }
 

@@ -92,6 +92,7 @@ int CUnitDetector::Run() {
   } else if (!setup.m_fromFile) {
     setup.ResetState();
   }
+  setup.m_notFoundReason.clear();
 
   // A re-detection talks to the port the unit was found on; should that be gone, the
   // remembered port is probed again rather than used closed.
@@ -108,8 +109,11 @@ int CUnitDetector::Run() {
     if (!WaitLong(kNoReadOutPauseMs)) return kStopped;
   } else if (setup.m_fromFile) {
     setup.m_unit.m_versions[VERSION_MAIN] = QueryValue(*setup.m_port, wxT("Main.Version"));
-  } else if (!ReadOut()) {
-    return kStopped;
+    if (setup.m_port->LostDevice()) return LoseUnit();
+  } else {
+    const ReadOutResult result = ReadOut();
+    if (result == ReadOutResult::kStopped) return kStopped;
+    if (result == ReadOutResult::kLost) return LoseUnit();
   }
 
   if (!setup.m_forcedModel.empty() && setup.m_forcedModel != setup.m_unit.m_model &&
@@ -133,6 +137,9 @@ bool CUnitDetector::ProbePorts() {
   } else {
     wxLogMessage("Auto Detect selected");
     names = ListCandidatePorts();
+    wxString list;
+    for (const wxString& name : names) list << " " << name;
+    wxLogMessage("ports to try (%d):%s", int(names.size()), list);
   }
   OpenCandidates(names);
   bool found = false;
@@ -141,18 +148,39 @@ bool CUnitDetector::ProbePorts() {
     if (!found && !m_stopped) found = SearchNormalMode();
   }
   m_candidates.clear();
+  if (!found) ExplainNothingFound(names);
   return found;
+}
+
+void CUnitDetector::ExplainNothingFound(const wxArrayString& names) {
+  // A unit that answers nothing on a port that opened gets the usual advice alone.
+  if (names.empty()) {
+    m_setup.m_notFoundReason = NoPortsText();
+  } else if (m_openFailures.size() == names.size()) {
+    m_setup.m_notFoundReason =
+        DescribePortFailures(m_openFailures, ListCandidatePorts(), CurrentUserName());
+  }
+}
+
+int CUnitDetector::LoseUnit() {
+  wxLogMessage("lost contact with the unit on %s while reading its versions", m_setup.m_portName);
+  m_setup.m_notFoundReason = LostContactText(m_setup.m_portName);
+  m_setup.m_port.reset();
+  return kNotFoundStep;
 }
 
 void CUnitDetector::OpenCandidates(const wxArrayString& names) {
   m_candidates.clear();
+  m_openFailures.clear();
   for (const wxString& name : names) {
     Candidate candidate{name, std::make_unique<CComPort>()};
     if (candidate.port->Open(name, kBootLoaderBaud)) {
       wxLogMessage("%s opened", name);
     } else {
       // Kept in the list: every operation on it simply fails.
-      wxLogMessage("error opening %s", name);
+      const PortOpenStatus& status = candidate.port->GetOpenStatus();
+      wxLogMessage("error opening %s: %s", name, status.Describe());
+      m_openFailures.push_back({name, status});
     }
     m_candidates.push_back(std::move(candidate));
   }
@@ -256,30 +284,42 @@ void CUnitDetector::ShowFoundText() {
   m_host.SetLabel(text);
 }
 
-bool CUnitDetector::ReadOut() {
+CUnitDetector::ReadOutResult CUnitDetector::ReadOut() {
   CComPort& port = *m_setup.m_port;
   CBuildInfo& unit = m_setup.m_unit;
+  // Single queries may go unanswered (an older unit does not know every key), but a unit
+  // that answers none of them after its model, or a port that fails, is gone: going on
+  // would offer hardware and firmware for a unit that was never read.
+  int answered = 0;
+  const auto query = [&](const wxChar* key) {
+    const wxString value = QueryValue(port, key);
+    if (!value.empty()) ++answered;
+    return value;
+  };
 
-  const wxString config = QueryValue(port, wxT("Video.Config"));
+  const wxString config = query(wxT("Video.Config"));
   wxLogMessage("hardware config: %s", config);
   unit.ParseConfig(config);
-  const wxString build = QueryValue(port, wxT("Main.Build"));
+  const wxString build = query(wxT("Main.Build"));
   wxLogMessage("main build: %s", build);
   unit.ParseBuildKey(build);
+  if (port.LostDevice()) return ReadOutResult::kLost;
 
   if (m_setup.m_detectMode == DETECT_NORMAL) {
-    m_setup.m_serialNumber = QueryValue(port, wxT("Main.Serial"));
+    m_setup.m_serialNumber = query(wxT("Main.Serial"));
     wxLogMessage("serial number: %s", m_setup.m_serialNumber);
-    port.SendCommand(kPowerOnCommand);
+    if (!port.SendCommand(kPowerOnCommand) && port.LostDevice()) return ReadOutResult::kLost;
     for (int percent = 0; percent <= kPowerOnLastPercent; ++percent) {
-      if (!WaitLong(kPowerOnStepMs)) return false;
+      if (!WaitLong(kPowerOnStepMs)) return ReadOutResult::kStopped;
       m_host.SetGauge(percent);
     }
-    for (const VersionQuery& query : kVersionQueries) {
+    for (const VersionQuery& version : kVersionQueries) {
       // A unit gone silent costs each query its time-out; a closing wizard stops here.
-      if (!Wait(0)) return false;
-      unit.m_versions[query.slot] = QueryValue(port, query.key);
+      if (!Wait(0)) return ReadOutResult::kStopped;
+      unit.m_versions[version.slot] = query(version.key);
+      if (port.LostDevice()) return ReadOutResult::kLost;
     }
+    if (answered == 0) return ReadOutResult::kLost;
     LogVersions();
     unit.SetDspFromConfig();
     if (unit.m_buildKey.empty()) {
@@ -287,10 +327,10 @@ bool CUnitDetector::ReadOut() {
       wxLogMessage("build string: %s", unit.m_buildKey);
     }
   } else if (!WaitLong(kNoReadOutPauseMs)) {
-    return false;
+    return ReadOutResult::kStopped;
   }
   m_setup.m_selected = unit;
-  return true;
+  return ReadOutResult::kDone;
 }
 
 void CUnitDetector::LogVersions() {

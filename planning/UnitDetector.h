@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "planning/PortProblem.h"
 #include "programmers/StepHost.h"
 #include "serial/ComPort.h"
 
@@ -46,17 +47,25 @@ class CUnitDetector {
     std::unique_ptr<CComPort> port;
   };
 
+  enum class ReadOutResult { kDone, kStopped, kLost };
+
   // False when the host ended the wait early; the run then stops.
   bool Wait(int milliseconds);
   bool WaitLong(int milliseconds);
   bool TryBootLoaderAttempt();
   void KeepCandidate(size_t index);
   void ShowFoundText();
-  bool ReadOut();
+  ReadOutResult ReadOut();
   void LogVersions();
+  // The not-found step's explanation of a probe that found nothing: set only when there
+  // was no port to try or none of them opened.
+  void ExplainNothingFound(const wxArrayString& names);
+  // The unit stopped answering: logs it, drops the port and returns the not-found step.
+  int LoseUnit();
 
   CUpgradeSetup& m_setup;
   CStepHost& m_host;
   std::vector<Candidate> m_candidates;
+  std::vector<PortFailure> m_openFailures;
   bool m_stopped = false;
 };

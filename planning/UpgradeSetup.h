@@ -23,11 +23,6 @@ constexpr int kComponentCount = 7;
 // The model-family name shown before a unit is known.
 extern const wxChar* const kModelFamily;
 
-// The "Command Line Options" dialog and the error box of the GUI library, which registers
-// them as the program starts; null in a program without windows.
-extern void (*g_showCommandLineHelp)();
-extern void (*g_showCommandLineError)(const wxString& message);
-
 class CUpgradeSetup {
  public:
   CUpgradeSetup();
@@ -40,7 +35,9 @@ class CUpgradeSetup {
 
   // true = start the wizard, false = end the program: the help dialog was shown for an
   // option it does not know, or an error box for a file or value it could not use.
-  // argv[0] is the program path.
+  // argv[0] is the program path. With the help, the line naming the argument that was not
+  // understood goes to the log and to standard error, and the help text to standard
+  // output, so a user at a terminal sees them even without a display.
   bool ParseCommandLine(int argc, wxChar** argv);
 
   // Chooses the catalogue entries for m_selected; false when its build has no release.
@@ -63,6 +60,12 @@ class CUpgradeSetup {
   std::unique_ptr<CComPort> m_port;  // null or the open port the unit was found on
   int m_detectMode = DETECT_NORMAL;
   bool m_redetect = false;
+  // Why the latest detection found nothing, when it knows more than "nothing answered"
+  // (ports that would not open, no ports at all, a unit lost mid-way); shown by the
+  // not-found step above its usual advice. Empty otherwise.
+  wxString m_notFoundReason;
+  // The port the port step preselects once: a port given with "-com" that led nowhere.
+  wxString m_preselectedPort;
   CBuildInfo m_unit;      // as the unit reported it
   wxString m_serialNumber;  // the unit's "Main.Serial" answer; empty when not asked or none
   CBuildInfo m_selected;  // the hardware to load firmware for
@@ -83,9 +86,11 @@ class CUpgradeSetup {
   CUpgradeDataVXP1& m_vxp1 = m_catalogue.m_vxp1;
   CUpgradeDataVXP2& m_vxp2 = m_catalogue.m_vxp2;
 
-  // How ParseCommandLine reaches the user; tests put recorders here.
-  std::function<void()> m_showHelp = g_showCommandLineHelp;
-  std::function<void(const wxString& message)> m_showError = g_showCommandLineError;
+  // How ParseCommandLine reaches the user: the help dialog (given the line naming what was
+  // not understood, empty for "-h") and the error box. The application installs its
+  // windows here at start-up; tests put recorders. Null shows nothing.
+  std::function<void(const wxString& problem)> m_showHelp;
+  std::function<void(const wxString& message)> m_showError;
 
  private:
   enum class OptionResult { kApplied, kUnknown, kFailed };
@@ -94,6 +99,9 @@ class CUpgradeSetup {
   OptionResult ApplyOption(const wxString& name, const std::vector<wxString>& args, size_t& next);
   // Image index of data from path; on failure the loader's own text goes to the error box.
   bool LoadImage(CUpgradeData& data, const wxString& path, int index);
+  // The help for args[index], which was not understood (index past the end: the option
+  // before it lacks its value).
+  void ShowHelp(const std::vector<wxString>& args, size_t index);
   // Logs logLine, shows message in the error box and returns kFailed.
   OptionResult Refuse(const wxString& logLine, const wxString& message);
 };

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja
-cmake --build "$build"
+# Only what the demo runs: the tests and benchmarks are for scripts/test.sh.
+cmake --build "$build" --target loader unitsim
 
 coproc UNITSIM {
   exec "$build/sim/unitsim" --model Q86 --build Q86_LW82R --config 20000001 \

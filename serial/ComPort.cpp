@@ -118,40 +118,114 @@ bool StartsWith(const char* name, const char* prefix) {
   return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
+const char* const kTtyClassDir = "/sys/class/tty";
+// Device kinds that are always serial ports (ttyS only when a UART is behind it).
+const char* const kPortPrefixes[] = {"ttyUSB", "ttyACM", "ttyAMA", "ttyXRUSB", "rfcomm"};
+// The tty, its USB interface and the USB device: the device is found within these levels.
+constexpr int kUsbSearchDepth = 4;
+
+// First line of a sysfs attribute, empty when there is none.
+wxString ReadSysText(const std::string& path) {
+  std::ifstream file(path);
+  std::string text;
+  std::getline(file, text);
+  return wxString::FromUTF8(text.c_str()).Trim();
+}
+
 }  // namespace
 
 CComPort::CComPort() = default;
 
 CComPort::~CComPort() { Close(); }
 
+bool CComPort::FailOpen(PortOpenError error, int systemError) {
+  m_openStatus.error = error;
+  m_openStatus.systemError = systemError;
+  return false;
+}
+
 bool CComPort::Open(const wxString& portName, int baudRate) {
   Close();
+  m_openStatus = PortOpenStatus();
+  m_lost = false;
   const wxString path = portName.StartsWith("/") ? portName : "/dev/" + portName;
-  const int fd = ::open(path.fn_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  // TIOCEXCL keeps other users out but not root; the advisory lock is what other serial
-  // tools honour, root included. The lock comes first: TIOCEXCL marks the device itself,
-  // and a port held by another program's lock must be left as that program set it.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
-    ::close(fd);
-    return false;
+  // Lock files and /proc name the device itself, not a link to it.
+  char* real = realpath(path.fn_str(), nullptr);
+  if (real == nullptr) {
+    const int error = errno;
+    if (error == EACCES) return FailOpen(PortOpenError::kPermission, error);
+    return FailOpen(
+        error == ENOENT || error == ENOTDIR ? PortOpenError::kMissing : PortOpenError::kOther,
+        error);
   }
+  const std::string device = real;
+  free(real);
+  struct stat st;
+  if (stat(device.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) {
+    return FailOpen(PortOpenError::kNotSerial, 0);
+  }
+
+  if (!m_lock.Acquire(device, m_openStatus)) return false;
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    m_lock.Release();
+    switch (error) {
+      case ENOENT:
+      case ENXIO:
+      case ENODEV:
+        return FailOpen(PortOpenError::kMissing, error);
+      case EACCES:
+      case EPERM:
+        m_openStatus.deviceGroup = DeviceGroupName(device);
+        return FailOpen(PortOpenError::kPermission, error);
+      case EBUSY:
+        m_openStatus.holderPid = FindOtherHolder(device, m_openStatus.holderName);
+        return FailOpen(PortOpenError::kBusy, error);
+      default:
+        return FailOpen(PortOpenError::kOther, error);
+    }
+  }
+  const auto refuse = [&](PortOpenError error, int systemError) {
+    ::close(fd);
+    m_lock.Release();
+    return FailOpen(error, systemError);
+  };
+  if (!isatty(fd)) return refuse(PortOpenError::kNotSerial, ENOTTY);
+  // The advisory lock is what other serial tools honour, root included. Root also gets
+  // through another program's TIOCEXCL, so a flag already set means the port is taken.
+  // Both come before our own TIOCEXCL: a port another program holds must be left as that
+  // program set it.
+  int exclusive = 0;
+  const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+                     (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0);
+  // A terminal program opens the port without any lock; its descriptor is the last sign.
+  const pid_t holder = FindOtherHolder(device, m_openStatus.holderName);
+  if (taken || holder > 0) {
+    if (holder > 0) m_openStatus.holderPid = holder;
+    return refuse(PortOpenError::kBusy, EBUSY);
+  }
+  if (ioctl(fd, TIOCEXCL) != 0) return refuse(PortOpenError::kOther, errno);
   m_fd = fd;
+  m_setExclusive = true;
   if (!Configure(baudRate)) {
+    const int error = errno;
     Close();
-    return false;
+    return FailOpen(PortOpenError::kOther, error != 0 ? error : EINVAL);
   }
   return true;
 }
 
 void CComPort::Close() {
+  m_inStart = m_inEnd = 0;
   if (m_fd < 0) return;
   // A pty slave keeps its exclusive flag while the master lives; clear it so the
-  // device can be reopened.
-  ioctl(m_fd, TIOCNXCL);
+  // device can be reopened, but only when it is ours to clear.
+  if (m_setExclusive) ioctl(m_fd, TIOCNXCL);
+  m_setExclusive = false;
   ::close(m_fd);
   m_fd = -1;
-  m_held = -1;
+  m_lock.Release();
 }
 
 bool CComPort::IsOpen() const { return m_fd >= 0; }
@@ -203,10 +277,14 @@ bool CComPort::Write(const void* data, size_t length) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return false;
+    if (n < 0 && errno != EAGAIN) {
+      m_lost = true;
+      return false;
+    }
     // The output queue is full: wait for room, but only as long as the device keeps
     // taking bytes at all.
     const short revents = WaitFor(m_fd, POLLOUT, DeadlineAfter(kWriteStallTimeoutMs));
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) m_lost = true;
     if (!(revents & POLLOUT) || (revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
   }
   return true;
@@ -240,11 +318,7 @@ bool CComPort::Read(void* buffer, size_t length, size_t* received, int timeoutMs
   if (!SetReadTimeout(timeoutMs)) return false;
   const Clock::time_point deadline = DeadlineAfter(m_readTimeoutMs);
   auto* bytes = static_cast<uint8_t*>(buffer);
-  size_t got = 0;
-  if (m_held >= 0 && length > 0) {
-    bytes[got++] = static_cast<uint8_t>(m_held);
-    m_held = -1;
-  }
+  size_t got = TakeBuffered(bytes, length);
   bool hungUp = false;
   while (got < length) {
     const ssize_t n = ::read(m_fd, bytes + got, length - got);
@@ -255,6 +329,7 @@ bool CComPort::Read(void* buffer, size_t length, size_t* received, int timeoutMs
     if (n < 0 && errno == EINTR) continue;
     // End of file or EIO, or nothing left to drain after a hang-up: the device is gone.
     if (n == 0 || errno != EAGAIN || hungUp) {
+      m_lost = true;
       SleepUntil(deadline);
       break;
     }
@@ -266,25 +341,60 @@ bool CComPort::Read(void* buffer, size_t length, size_t* received, int timeoutMs
   return got == length;
 }
 
+size_t CComPort::TakeBuffered(uint8_t* bytes, size_t length) {
+  const size_t count = std::min(length, m_inEnd - m_inStart);
+  std::memcpy(bytes, m_in + m_inStart, count);
+  m_inStart += count;
+  return count;
+}
+
+bool CComPort::FillBuffer(Clock::time_point deadline) {
+  m_inStart = m_inEnd = 0;
+  bool hungUp = false;
+  for (;;) {
+    const ssize_t n = ::read(m_fd, m_in, sizeof m_in);
+    if (n > 0) {
+      m_inEnd = static_cast<size_t>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno != EAGAIN || hungUp) {
+      m_lost = true;
+      SleepUntil(deadline);
+      return false;
+    }
+    const short revents = WaitFor(m_fd, POLLIN, deadline);
+    if (revents == 0) return false;
+    hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+}
+
 bool CComPort::ReadLine(wxString& line, int totalMs, int minMs) {
   // A monotonic clock: a wall clock set back mid-line would stretch the wait for the
   // next byte by the step.
   const Clock::time_point start = Clock::now();
   line.clear();
-  int timeoutMs = totalMs;
+  if (!SetReadTimeout(totalMs)) return false;
+  size_t length = 0;
+  int64_t timeoutMs = totalMs;
   for (;;) {
-    uint8_t byte;
-    if (!Read(&byte, 1, timeoutMs)) return false;
-    if (byte == kCR || byte == kLF) {
-      if (!line.empty()) return true;
-    } else if (byte < 0x80) {
-      line += wxUniChar(byte);
-    } else {
-      line += wxUniChar(kWidenedHighBytes + byte);
+    if (m_inStart == m_inEnd &&
+        !FillBuffer(DeadlineAfter(static_cast<int>(std::max<int64_t>(timeoutMs, 0))))) {
+      return false;
     }
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    timeoutMs = std::max(totalMs - static_cast<int>(elapsed.count()), minMs);
+    while (m_inStart < m_inEnd) {
+      const uint8_t byte = m_in[m_inStart++];
+      if (byte == kCR || byte == kLF) {
+        if (length != 0) return true;
+        continue;
+      }
+      line += byte < 0x80 ? wxUniChar(byte) : wxUniChar(kWidenedHighBytes + byte);
+      if (++length >= kMaxLineBytes) return false;
+    }
+    // In 64 bits: totalMs minus the elapsed time cannot overflow for any int total.
+    const int64_t elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    timeoutMs = std::max<int64_t>(int64_t{totalMs} - elapsedMs, minMs);
   }
 }
 
@@ -326,19 +436,18 @@ bool CComPort::ScanForBytes(const void* bytes, size_t length, int timeoutMs) {
 
 bool CComPort::SkipLineEnd(int graceMs) {
   if (!IsOpen()) return false;
-  uint8_t byte;
-  while (Read(&byte, 1, graceMs)) {
-    if (byte != kCR && byte != kLF) {
-      m_held = byte;
-      break;
-    }
+  // Looked at in the buffer, so a byte that is no line end stays there for the next read.
+  for (;;) {
+    if (m_inStart == m_inEnd && !FillBuffer(DeadlineAfter(graceMs))) return true;
+    if (m_in[m_inStart] != kCR && m_in[m_inStart] != kLF) return true;
+    ++m_inStart;
   }
-  return true;
 }
 
 bool CComPort::Purge() {
-  m_held = -1;
-  return IsOpen() && tcflush(m_fd, TCIOFLUSH) == 0;
+  if (!IsOpen()) return false;
+  m_inStart = m_inEnd = 0;
+  return tcflush(m_fd, TCIOFLUSH) == 0;
 }
 
 bool CComPort::SetBreak() { return IsOpen() && ioctl(m_fd, TIOCSBRK) == 0; }
@@ -352,7 +461,7 @@ bool CComPort::SendBreak(int timeoutMs) {
   return asserted && released;
 }
 
-void EnumeratePorts(wxArrayString& ports) { EnumeratePortsIn("/sys/class/tty", ports); }
+void EnumeratePorts(wxArrayString& ports) { EnumeratePortsIn(kTtyClassDir, ports); }
 
 void EnumeratePortsIn(const wxString& ttyClassDir, wxArrayString& ports) {
   const std::string classDir(ttyClassDir.fn_str());
@@ -360,9 +469,47 @@ void EnumeratePortsIn(const wxString& ttyClassDir, wxArrayString& ports) {
   if (!dir) return;
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
-    const bool wanted = StartsWith(name, "ttyUSB") || StartsWith(name, "ttyACM") ||
+    const bool wanted = std::any_of(std::begin(kPortPrefixes), std::end(kPortPrefixes),
+                                    [&](const char* prefix) { return StartsWith(name, prefix); }) ||
                         (StartsWith(name, "ttyS") && HasRealUart(classDir + "/" + name));
     if (wanted) ports.Add(wxString("/dev/") + name);
   }
   closedir(dir);
+}
+
+wxString DescribePort(const wxString& portPath) { return DescribePortIn(kTtyClassDir, portPath); }
+
+wxString DescribePortIn(const wxString& ttyClassDir, const wxString& portPath) {
+  wxString name;
+  if (!portPath.StartsWith("/dev/", &name) || name.empty() || name.Contains("/")) {
+    return wxString();
+  }
+  const std::string sysDir = std::string(ttyClassDir.fn_str()) + "/" + std::string(name.fn_str());
+  if (name.StartsWith("rfcomm")) return "Bluetooth serial port";
+  char* real = realpath((sysDir + "/device").c_str(), nullptr);
+  if (real == nullptr) return wxString();
+  std::string device = real;
+  free(real);
+  // A USB adapter: the USB device a few levels above the tty is the one with a vendor id.
+  for (int level = 0; level < kUsbSearchDepth && device.size() > 1; ++level) {
+    if (access((device + "/idVendor").c_str(), F_OK) == 0) {
+      const wxString manufacturer = ReadSysText(device + "/manufacturer");
+      const wxString product = ReadSysText(device + "/product");
+      const wxString serial = ReadSysText(device + "/serial");
+      wxString text = product.StartsWith(manufacturer) ? product : manufacturer + " " + product;
+      text.Trim(true).Trim(false);
+      if (!serial.empty()) text += (text.empty() ? "(" : " (") + serial + ")";
+      return text;
+    }
+    device.erase(device.rfind('/'));
+  }
+  if (name.StartsWith("ttyS")) {
+    const wxString port = ReadSysText(sysDir + "/port");
+    const wxString address =
+        port.empty() || port == "0x0" ? ReadSysText(sysDir + "/iomem_base") : port;
+    return address.empty() || address == "0x0" ? wxString("built-in serial port")
+                                               : "built-in serial port at " + address;
+  }
+  if (name.StartsWith("ttyAMA")) return "built-in UART";
+  return wxString();
 }

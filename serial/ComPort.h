@@ -21,8 +21,11 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+
+#include "serial/PortAccess.h"
 
 class CComPort {
  public:
@@ -33,13 +36,22 @@ class CComPort {
 
   // Opens an absolute device path ("/dev/ttyUSB0") or a name under /dev ("ttyUSB0",
   // "pts/3"), case kept, for exclusive use, then applies Configure(baudRate). Closes
-  // first if open. Exclusive means both TIOCEXCL and an advisory flock() as other
-  // serial tools take, so a port another program holds fails to open even for root.
-  // On failure the port is left closed.
+  // first if open. A port counts as held by another program, and is refused even for
+  // root, when a live process holds its lock file (LCK..name in the lock folder), its
+  // advisory flock(), its TIOCEXCL flag, or simply has it open (found through /proc;
+  // the process at the far end of a pseudo-terminal does not count). While open, this
+  // object holds all three claims: its own lock file, flock() and TIOCEXCL.
+  // On failure the port is left closed and GetOpenStatus() says why.
   bool Open(const wxString& portName, int baudRate);
-  // Idempotent; releases the exclusive claim so the device can be opened again.
+  // Why the latest Open failed (kNone after a successful one).
+  const PortOpenStatus& GetOpenStatus() const { return m_openStatus; }
+  // Idempotent; releases the claims this object took (the exclusive flag only if it set
+  // it, the lock file only if it created it), so the device can be opened again.
   void Close();
   bool IsOpen() const;
+  // True once a read or write found the device gone (adapter pulled, line hung up);
+  // cleared by Open.
+  bool LostDevice() const { return m_lost; }
 
   // A complete new line setting: baudRate, 8N1, raw, no flow control, DTR on, RTS off;
   // then the default read time-out of 1000 ms. DTR/RTS are best effort only on devices
@@ -69,6 +81,9 @@ class CComPort {
   // One non-empty line; CR or LF ends it, empty lines are skipped, the terminator is not
   // stored. totalMs bounds the first byte and roughly the whole line; once it is used up
   // each further byte still gets minMs. Bytes 0x80..0xFF become U+FF80..U+FFFF.
+  // The port is read in chunks into the object's own buffer; bytes after the line stay
+  // there for the next operation. A line that reaches kMaxLineBytes without a terminator
+  // is garbage: false, with those bytes consumed.
   // On false, line holds what was collected so far.
   bool ReadLine(wxString& line, int totalMs, int minMs);
   // Reads lines until one matches the extended regular expression (search semantics
@@ -101,16 +116,39 @@ class CComPort {
   static constexpr int kDefaultReadTimeoutMs = 1000;
   static constexpr int kLineByteGraceMs = 10;  // WaitForMatch's per-byte minimum
   static constexpr int kWriteStallTimeoutMs = 10000;
+  // Longer than any answer of the unit.
+  static constexpr size_t kMaxLineBytes = 4096;
 
  private:
+  // Reads what the driver has into m_in (which must be empty), waiting for at least one
+  // byte until deadline. False on time-out or when the device is gone.
+  bool FillBuffer(std::chrono::steady_clock::time_point deadline);
+  // Moves up to length buffered bytes to bytes; returns the count.
+  size_t TakeBuffered(uint8_t* bytes, size_t length);
+  // Records a failed open and returns false.
+  bool FailOpen(PortOpenError error, int systemError);
+
   int m_fd = -1;
-  int m_held = -1;  // a byte SkipLineEnd read but did not consume; -1 = none
   int m_readTimeoutMs = kDefaultReadTimeoutMs;
+  bool m_setExclusive = false;  // this object set TIOCEXCL
+  bool m_lost = false;
+  PortOpenStatus m_openStatus;
+  CPortLockFile m_lock;
+  static constexpr size_t kReadChunkBytes = 1024;
+  uint8_t m_in[kReadChunkBytes];
+  size_t m_inStart = 0;
+  size_t m_inEnd = 0;
 };
 
 // Appends the system's serial ports (device paths such as "/dev/ttyUSB0") to ports, in
-// the system's order: ttyS with a real UART behind it, ttyUSB and ttyACM.
-// Pseudo-terminals never appear.
+// the system's order: ttyS with a real UART behind it, ttyUSB, ttyACM, ttyAMA, ttyXRUSB
+// and rfcomm. Pseudo-terminals never appear.
 void EnumeratePorts(wxArrayString& ports);
 // The same listing from another copy of the tty class folder (normally /sys/class/tty).
 void EnumeratePortsIn(const wxString& ttyClassDir, wxArrayString& ports);
+// What the system says a port is, from the tty class folder: for a USB adapter its
+// manufacturer, product and serial number ("FTDI FT232R USB UART (A50285BI)"), for a
+// built-in port its kind and address. Empty for a path that is not /dev/<name> of a
+// listed device, or when nothing is known.
+wxString DescribePort(const wxString& portPath);
+wxString DescribePortIn(const wxString& ttyClassDir, const wxString& portPath);

@@ -25,6 +25,7 @@ constexpr size_t kThreadNameLength = 15;  // the system's limit, without the ter
 // written line by line, so only the window's copy of the log is lost.
 [[noreturn]] void EndProgramWithoutWorker() {
   wxLogMessage("step worker did not stop, ending the program");
+  wxLogMessage("program end (status 0)");
   wxLog::FlushActive();
   _exit(0);
 }
@@ -90,6 +91,7 @@ upgradeDialog::upgradeDialog(wxWindow* parent, wxWindowID id, const wxChar* cons
   Bind(EVT_GOTO_STEP, &upgradeDialog::OnGotoStep, this);
   Bind(EVT_ASK_QUESTION, &upgradeDialog::OnAskQuestion, this);
   Bind(EVT_SET_PHASES, &upgradeDialog::OnSetPhases, this);
+  Bind(wxEVT_IDLE, &upgradeDialog::OnIdle, this);
 
   const wxString title = m_setup.ExpandModel(wxGetTranslation("<MODEL> Firmware Loader"));
   SetTitle(title);
@@ -260,6 +262,22 @@ void upgradeDialog::OnEnableControl(wxCommandEvent& event) {
 
 void upgradeDialog::OnGotoStep(wxCommandEvent& event) {
   if (FromCurrentStep(event)) GoToStep(m_step->GetRequestedStep());
+}
+
+void upgradeDialog::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  // A step change destroys the focused control with its panel, and a button disabled
+  // under the focus drops it; the toolkit then delivers key presses to no window, so the
+  // application never sees its shortcuts. The panel takes the focus back: it has no action
+  // of its own for a key.
+  wxWindow* focus = FindFocus();
+  if (!IsActive() || (focus != nullptr && focus->IsEnabled())) return;
+  wxWindow* content = GetContent();
+  if (content->AcceptsFocus()) {
+    content->SetFocus();
+  } else {
+    m_exit->SetFocus();
+  }
 }
 
 void upgradeDialog::OnAskQuestion(wxCommandEvent& event) {

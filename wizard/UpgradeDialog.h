@@ -57,6 +57,8 @@ class upgradeDialog : public wxDialog {
   void OnSetPhases(wxThreadEvent& event);
   // False for an event that a step which has since gone left in the queue.
   bool FromCurrentStep(const wxEvent& event) const;
+  // Keeps the keyboard focus inside the dialog while it is the active window.
+  void OnIdle(wxIdleEvent& event);
 
   // Creates the step at index and keeps it when it is there and enabled.
   bool TryStep(int index);

@@ -6,6 +6,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "wizard/LoaderVersion.h"
+
 namespace {
 constexpr int kBorder = 5;                      // pixels around each control
 const wxSize kClientSizeDialogUnits(400, 300);  // follows the dialog font
@@ -16,6 +18,11 @@ wxDialog* CreateVersionsDialog(wxWindow* parent, const CFirmwareCatalogue& catal
       parent, wxID_ANY, wxGetTranslation("Versions"), wxDefaultPosition, wxDefaultSize,
       wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxMAXIMIZE_BOX, "dialog");
   auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(new wxStaticText(dialog, wxID_ANY,
+                              wxString::Format(wxGetTranslation("Loader version %s (build %s)"),
+                                               LoaderVersion(), LoaderBuildId()),
+                              wxDefaultPosition, wxDefaultSize, 0, "loaderVersion"),
+             0, wxALL, kBorder);
   auto* text = new wxStaticText(
       dialog, wxID_ANY, wxGetTranslation("This upgrade program contains the following versions:"),
       wxDefaultPosition, wxDefaultSize, 0, "staticText");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "planning/CommandLineHelp.h"
 #include "planning/UpgradeSetup.h"
 #include "support/LogCapture.h"
 
@@ -100,13 +101,17 @@ std::vector<wxString> Arguments(const std::vector<std::string>& args) {
 struct Parsed {
   bool result;
   int helpShown = 0;
+  wxString problem;  // the help dialog's first line
   std::vector<wxString> errors;
   std::vector<wxString> log;
 };
 
 Parsed Parse(CUpgradeSetup& setup, const std::vector<std::string>& args) {
   Parsed parsed{};
-  setup.m_showHelp = [&] { ++parsed.helpShown; };
+  setup.m_showHelp = [&](const wxString& problem) {
+    ++parsed.helpShown;
+    parsed.problem = problem;
+  };
   setup.m_showError = [&](const wxString& message) { parsed.errors.push_back(message); };
   std::vector<wxString> strings = Arguments(args);
   std::vector<wxChar*> argv;
@@ -348,12 +353,54 @@ TEST_F(CommandLineTest, ArgumentTable) {
   }
 }
 
+// The help names what it did not understand, in the dialog, the log and on standard error,
+// and prints itself on standard output for a user at a terminal.
+TEST_F(CommandLineTest, TheHelpSaysWhichArgumentWasWrong) {
+  const struct {
+    std::vector<std::string> args;
+    wxString problem;
+  } cases[] = {
+      {{"-frobnicate"}, "The option \"-frobnicate\" was not understood."},
+      {{"-model", "Q99"}, "The model \"Q99\" is not known; the models are Q82A, Q86."},
+      {{"-auto", "COM1"}, "The argument \"COM1\" was not understood: options begin with \"-\"."},
+      {{"-LCD"}, "The option \"-LCD\" was not understood: it needs a value after it."},
+      {{"-h"}, ""},
+      {{"-?"}, ""},
+      {{"--help"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    CUpgradeSetup setup;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const Parsed parsed = Parse(setup, c.args);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(parsed.result);
+    EXPECT_EQ(parsed.helpShown, 1);
+    EXPECT_EQ(parsed.problem, c.problem);
+    if (c.problem.empty()) {
+      EXPECT_EQ(err, "");
+      EXPECT_TRUE(parsed.log.back().StartsWith("command line: "));
+    } else {
+      EXPECT_EQ(err, c.problem.ToStdString() + "\n");
+      EXPECT_EQ(parsed.log.back(), c.problem);
+    }
+    EXPECT_EQ(wxString::FromUTF8(out.c_str()), CommandLineHelpText());
+  }
+  const wxString help = CommandLineHelpText();
+  EXPECT_TRUE(help.StartsWith("The valid command line options are as follows:\n  -h  "));
+  EXPECT_TRUE(help.Contains("\n  -fast                            Skip save/restore"));
+}
+
 TEST_F(CommandLineTest, LogsTheCommandLineOnlyWhenThereIsOne) {
   CUpgradeSetup setup;
   EXPECT_TRUE(Parse(setup, {}).log.empty());
   const Parsed parsed = Parse(setup, {"-AUTO", "-Com", "ttyUSB1", "bare"});
   EXPECT_EQ(parsed.log,
-            std::vector<wxString>{"command line: /opt/loader/loader -AUTO -Com ttyUSB1 bare"});
+            (std::vector<wxString>{
+                "command line: /opt/loader/loader -AUTO -Com ttyUSB1 bare",
+                "The argument \"bare\" was not understood: options begin with \"-\"."}));
 }
 
 TEST_F(CommandLineTest, AFileThatFailsShowsTheLoadersText) {

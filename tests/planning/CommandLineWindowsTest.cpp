@@ -48,7 +48,10 @@ class HelpReader : public wxModalDialogHook {
   void Exit(wxDialog*) override {}
 };
 
+// The windows the application installs at start-up.
 bool Parse(CUpgradeSetup& setup, std::vector<const wxChar*> args) {
+  setup.m_showHelp = ShowCommandLineHelp;
+  setup.m_showError = ShowCommandLineError;
   std::vector<wxChar*> argv = {const_cast<wxChar*>(wxT("loader"))};
   for (const wxChar* arg : args) argv.push_back(const_cast<wxChar*>(arg));
   return setup.ParseCommandLine(int(argv.size()), argv.data());
@@ -97,6 +100,32 @@ TEST(CommandLineWindows, UnknownOptionOpensTheHelpDialog) {
   EXPECT_EQ(reader.texts, expected);
   EXPECT_EQ(reader.gridColumns, 2);
   EXPECT_EQ(reader.buttons, std::vector<wxString>{"OK"});
+}
+
+TEST(CommandLineWindows, TheHelpFirstNamesTheArgumentThatWasNotUnderstood) {
+  HelpReader reader;
+  CUpgradeSetup setup;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Parse(setup, {wxT("-auto"), wxT("-frobnicate")}));
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(reader.shown, 1);
+  ASSERT_GE(reader.texts.size(), 2u);
+  EXPECT_EQ(reader.texts[0], "The option \"-frobnicate\" was not understood.");
+  EXPECT_EQ(reader.texts[1], "The valid command line options are as follows:");
+}
+
+TEST(CommandLineWindows, AnErrorBoxShortensALongPathInItsMiddle) {
+  ModalAnswers answers;
+  CUpgradeSetup setup;
+  const wxString folder = "/tmp/" + wxString('d', 400);
+  EXPECT_FALSE(Parse(setup, {wxT("-lcd"), (folder + "/image.hex").wc_str()}));
+  ASSERT_EQ(answers.GetShown().size(), 1u);
+  const wxString message = answers.GetShown()[0].message;
+  for (const wxString& line : wxSplit(message, '\n', '\0')) EXPECT_LE(line.length(), 100u);
+  EXPECT_TRUE(message.Contains("/tmp/ddd"));
+  EXPECT_TRUE(message.Contains(wxString::FromUTF8("\xE2\x80\xA6")));
 }
 
 TEST(CommandLineWindows, AFileThatFailsShowsAnErrorBoxAndNoHelp) {

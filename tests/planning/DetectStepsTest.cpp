@@ -2,16 +2,25 @@
 // port list, finding a unit with the panel's texts and gauge, nothing found and back,
 // a forced port, and closing the wizard in the middle of the power-on wait.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/choice.h>
+#include <wx/filename.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <climits>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "app/KeyShortcuts.h"
 #include "planning/ComPortPanel.h"
 #include "planning/UnitDetector.h"
 #include "programmers/LongWait.h"
 #include "programmers/SimplePanel.h"
+#include "serial/PortAccess.h"
 #include "support/GuiWait.h"
 #include "support/LogCapture.h"
 #include "tests/planning/SimPorts.h"
@@ -171,7 +180,9 @@ TEST_F(DetectStepsTest, NothingFoundLeadsBackToThePortStep) {
   EXPECT_FALSE(panel->m_gauge->IsShown());
   wxString heading = panel->m_heading->GetLabel();
   heading.Replace("\n", " ");  // lines wrapped to the dialog
-  EXPECT_TRUE(heading.StartsWith("No Q82A/Q86 was found."));
+  // No port at all: said first, above the usual advice.
+  EXPECT_TRUE(heading.StartsWith("No serial ports were found on this computer.")) << heading;
+  EXPECT_TRUE(heading.Contains("No Q82A/Q86 was found."));
   EXPECT_TRUE(heading.Contains("the COM port selection.  Using the power switch"));
   EXPECT_TRUE(m_dialog->GetPreviousButton()->IsEnabled());
   EXPECT_FALSE(m_dialog->GetNextButton()->IsEnabled());
@@ -205,6 +216,135 @@ TEST_F(DetectStepsTest, ClosingDuringThePowerOnWaitEndsAtOnce) {
   EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }, 1500ms));
   ASSERT_EQ(answers.GetShown().size(), 1u);
   EXPECT_EQ(answers.GetShown()[0].message, "Are you sure you want to exit?");
+}
+
+TEST_F(DetectStepsTest, TheNotFoundPageSaysWhatFailedAndHowToFixIt) {
+  const std::string lockDir = testing::TempDir() + "detect_steps_locks";
+  mkdir(lockDir.c_str(), 0700);
+  CPortLockFile::SetLockDirForTesting(lockDir);
+  const std::string file = testing::TempDir() + "detect_steps_plain_file";
+  std::ofstream(file) << "root:x:0:0\n";
+  ports.AddUnit("COM1");
+  const std::string busy = ports.Path("COM1").ToStdString();
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(busy.c_str(), real), nullptr);
+  // pid 1 always runs: its lock file holds the port.
+  std::ofstream(lockDir + "/LCK.." + std::string(real + 5).replace(3, 1, "_")) << "         1\n";
+
+  const struct {
+    wxString port;
+    wxString first;  // the page's first paragraph
+    wxString fix;
+  } cases[] = {
+      {"/dev/ttyNOPE", "Could not open /dev/ttyNOPE: no such device.",
+       "/dev/ttyNOPE does not exist: the USB serial adapter is unplugged or the port name is "
+       "wrong. The serial ports of this computer are: " +
+           ports.Path("COM1") + "."},
+      {file, "Could not open " + file + ": not a serial device.",
+       file + " is not a serial port. Please choose a serial port."},
+      {busy, "Could not open " + busy + ": in use by " + ProcessName(1) + " (pid 1).",
+       busy + " is in use by the program \"" + ProcessName(1) +
+           "\" (process 1). Close that program, then press Previous to try again."},
+  };
+  for (const auto& c : cases) {
+    m_dialog->m_setup.m_portName = c.port;
+    m_dialog->GoToStep(kDetectStep);
+    ASSERT_TRUE(ReachesStep(kNotFoundStep)) << c.port;
+    wxString heading = Simple()->m_heading->GetLabel();
+    heading.Replace("\n", " ");  // lines wrapped to the dialog
+    heading.Replace("  ", " ");
+    EXPECT_TRUE(heading.StartsWith(c.first)) << heading;
+    EXPECT_TRUE(heading.Contains(c.fix)) << heading;
+    EXPECT_TRUE(heading.Contains("No Q82A/Q86 was found.")) << heading;
+  }
+  CPortLockFile::SetLockDirForTesting("");
+  wxFileName::Rmdir(lockDir, wxPATH_RMDIR_RECURSIVE);
+  unlink(file.c_str());
+}
+
+TEST_F(DetectStepsTest, PreviousAfterABadForcedPortOffersThePortStepWithThatPort) {
+  ports.AddUnit("COM1");
+  const wxString bad = ports.Path("COM9");
+  m_dialog->m_setup.m_forcedPort = bad;
+  m_dialog->GoToStep(kComPortStep);
+  ASSERT_TRUE(ReachesStep(kNotFoundStep));
+
+  Click(m_dialog->GetPreviousButton());
+  ASSERT_EQ(m_dialog->GetStepIndex(), kComPortStep);
+  ComPortPanel* panel = PortPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->GetPortName(), bad);
+  EXPECT_EQ(panel->m_choice->GetStringSelection(), bad);
+  EXPECT_TRUE(m_dialog->m_setup.m_forcedPort.empty());
+
+  // The user picks the port the unit is on.
+  panel->m_choice->SetSelection(1);
+  Click(m_dialog->GetNextButton());
+  ASSERT_TRUE(ReachesStep(4));
+  EXPECT_EQ(m_dialog->m_setup.m_portName, ports.Path("COM1"));
+}
+
+TEST_F(DetectStepsTest, ThePortListFollowsThePortsThatAppear) {
+  m_dialog->GoToStep(kComPortStep);
+  ComPortPanel* panel = PortPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->m_noPorts->IsShown());
+  EXPECT_EQ(panel->m_noPorts->GetLabel(), "No serial ports were found on this computer");
+  EXPECT_EQ(panel->m_choice->GetCount(), 1u);
+
+  // An adapter plugged in while the step is shown.
+  ports.AddUnit("COM1");
+  ASSERT_TRUE(PumpUntil([&] { return panel->m_choice->GetCount() == 2; }));
+  EXPECT_EQ(panel->m_choice->GetString(1), ports.Path("COM1"));
+  EXPECT_FALSE(panel->m_noPorts->IsShown());
+  EXPECT_EQ(panel->m_choice->GetSelection(), 0);
+}
+
+// Counts the hidden shortcuts that reach the application's event filter, as the loader's
+// own filter would see them.
+class ShortcutRecorder : public wxEventFilter {
+ public:
+  ShortcutRecorder() { wxEvtHandler::AddFilter(this); }
+  ~ShortcutRecorder() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (ShortcutFor(event) != Shortcut::None) ++seen;
+    return Event_Skip;
+  }
+  int seen = 0;
+};
+
+// Some control of the application can take key presses.
+bool HasKeyboardFocus() {
+  wxWindow* focus = wxWindow::FindFocus();
+  return focus != nullptr && focus->IsEnabled();
+}
+
+// Presses Ctrl+Shift+key on the X server, as a user would.
+void PressShortcut(int key) {
+  wxUIActionSimulator keyboard;
+  keyboard.Char(key, wxMOD_CONTROL | wxMOD_SHIFT);
+}
+
+TEST_F(DetectStepsTest, ShortcutsWorkOnTheDetectionAndNotFoundSteps) {
+  ShortcutRecorder shortcuts;
+  m_dialog->Raise();
+  m_dialog->GoToStep(kComPortStep);
+  ASSERT_TRUE(PumpUntil([&] { return m_dialog->IsActive(); }));
+  PortPanel()->m_choice->SetFocus();
+  PressShortcut('L');
+  ASSERT_TRUE(PumpUntil([&] { return shortcuts.seen == 1; })) << "not even on the port step";
+
+  // The focused control goes with the port step, and Next is disabled under it.
+  Click(m_dialog->GetNextButton());
+  ASSERT_EQ(m_dialog->GetStepIndex(), kDetectStep);
+  EXPECT_TRUE(PumpUntil(HasKeyboardFocus));
+  PressShortcut('V');
+  EXPECT_TRUE(PumpUntil([&] { return shortcuts.seen == 2; })) << "detection step";
+
+  ASSERT_TRUE(ReachesStep(kNotFoundStep));
+  EXPECT_TRUE(PumpUntil(HasKeyboardFocus));
+  PressShortcut('L');
+  EXPECT_TRUE(PumpUntil([&] { return shortcuts.seen == 3; })) << "not-found step";
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ TEST_F(DetectionTest, NormalUnitIsReadOutWithExactLogLines) {
 
   const std::vector<wxString> expected = {
       "Auto Detect selected",
+      "ports to try (1): " + path,
       path + " opened",
       "looking for units in Renesas boot loader",
       "looking for units in normal mode",
@@ -140,9 +141,10 @@ TEST_F(DetectionTest, PortsGoInTextOrderAndTheFirstAnsweringOneWins) {
   for (const wxString& line : log.Lines()) {
     if (line.EndsWith(" opened") || line.StartsWith("error opening ")) opened.push_back(line);
   }
-  EXPECT_EQ(opened, (std::vector<wxString>{
-                        "error opening " + ports.Path("COM0"), ports.Path("COM1") + " opened",
-                        ports.Path("COM10") + " opened", ports.Path("COM2") + " opened"}));
+  EXPECT_EQ(opened,
+            (std::vector<wxString>{"error opening " + ports.Path("COM0") + ": no such device",
+                                   ports.Path("COM1") + " opened", ports.Path("COM10") + " opened",
+                                   ports.Path("COM2") + " opened"}));
   EXPECT_EQ(setup.m_portName, ports.Path("COM10"));
   EXPECT_TRUE(Logged("found Q86 on " + ports.Path("COM10")));
   // Both other units were asked, side by side, and their ports closed.
@@ -267,11 +269,70 @@ TEST_F(DetectionTest, ModelAnswers) {
 
 TEST_F(DetectionTest, NoPortsAtAll) {
   EXPECT_EQ(Run(), kNotFoundStep);
-  EXPECT_EQ(log.Lines(), (std::vector<wxString>{
-                             "Auto Detect selected", "looking for units in Renesas boot loader",
-                             "looking for units in normal mode", "no unit was found"}));
+  EXPECT_EQ(log.Lines(),
+            (std::vector<wxString>{"Auto Detect selected",
+                                   "ports to try (0):", "looking for units in Renesas boot loader",
+                                   "looking for units in normal mode", "no unit was found"}));
   EXPECT_FALSE(setup.m_port);
   EXPECT_TRUE(host.labels.empty());
+  EXPECT_TRUE(setup.m_notFoundReason.StartsWith("No serial ports were found on this computer."));
+}
+
+TEST_F(DetectionTest, PortsThatDoNotOpenAreExplainedOnlyWhenNoneOpened) {
+  ports.AddMissingPort("COM3");
+  ports.AddMissingPort("COM4");
+  EXPECT_EQ(Run(), kNotFoundStep);
+  const wxString existing = ports.Path("COM3") + ", " + ports.Path("COM4");
+  EXPECT_EQ(setup.m_notFoundReason,
+            "Could not open " + ports.Path("COM3") + ": no such device.\nCould not open " +
+                ports.Path("COM4") + ": no such device.\n\n" + ports.Path("COM3") +
+                " does not exist: the USB serial adapter is unplugged or the port name is "
+                "wrong. The serial ports of this computer are: " +
+                existing + ".\n\n" + ports.Path("COM4") +
+                " does not exist: the USB serial adapter is unplugged or the port name is "
+                "wrong. The serial ports of this computer are: " +
+                existing + ".\n");
+
+  // One port that opens and stays silent: the usual advice alone.
+  ports.AddUnit("COM5").Text().SetSilent(true);
+  EXPECT_EQ(Run(), kNotFoundStep);
+  EXPECT_EQ(setup.m_notFoundReason, "");
+}
+
+TEST_F(DetectionTest, AUnitLostDuringTheReadOutIsNotGuessedAt) {
+  const struct {
+    const char* name;
+    std::function<void(CSimUnit&)> fault;
+  } cases[] = {
+      // Hangs up on the first query after its model answer.
+      {"line hung up", [](CSimUnit& unit) { unit.Text().SetHangUpAfterLines(2); }},
+      {"answers nothing after its model",
+       [](CSimUnit& unit) {
+         for (const char* key : {"Video.Config", "Main.Build", "Main.Serial", "Main.Version",
+                                 "LCD.Version", "DSP.Version", "Video.Version", "Video.Version.MCU",
+                                 "Video.Version.VXP", "Lumora.Version"}) {
+           unit.Text().RemoveValue(key);
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SimPorts localPorts;
+    CSimUnit& unit = localPorts.AddUnit("COM1");
+    c.fault(unit);
+    CUpgradeSetup localSetup;
+    RecordingHost localHost;
+    LogCapture localLog;
+    CUnitDetector detector(localSetup, localHost);
+    EXPECT_EQ(detector.Run(), kNotFoundStep) << c.name;
+    const wxString path = localPorts.Path("COM1");
+    EXPECT_TRUE(
+        localLog.Contains("lost contact with the unit on " + path + " while reading its versions"))
+        << c.name;
+    EXPECT_TRUE(localSetup.m_notFoundReason.StartsWith("Lost contact with the unit on " + path))
+        << c.name;
+    EXPECT_FALSE(localSetup.m_port) << c.name;
+    EXPECT_EQ(localSetup.m_selected.m_buildKey, "") << c.name << ": no build was guessed";
+  }
 }
 
 TEST_F(DetectionTest, ProgramFromFileProbesTheBootLoaderOnlyForTheMainFirmware) {
@@ -361,6 +422,25 @@ TEST_F(DetectionTest, ClosingWizardStopsTheRunAndClosesThePorts) {
   EXPECT_FALSE(Logged("no unit was found"));
   EXPECT_FALSE(setup.m_port);
   EXPECT_TRUE(IsClosed("COM1"));
+}
+
+TEST(PortProblem, PermissionNamesTheGroupTheCommandAndTheNewLogin) {
+  PortOpenStatus denied;
+  denied.error = PortOpenError::kPermission;
+  denied.deviceGroup = "dialout";
+  PortOpenStatus unknownHolder;
+  unknownHolder.error = PortOpenError::kBusy;
+  const wxString text = DescribePortFailures(
+      {{"/dev/ttyS0", denied}, {"/dev/ttyS1", denied}, {"/dev/ttyUSB0", unknownHolder}}, {}, "ana");
+  EXPECT_EQ(text,
+            "Could not open /dev/ttyS0: permission denied.\n"
+            "Could not open /dev/ttyS1: permission denied.\n"
+            "Could not open /dev/ttyUSB0: in use by another program.\n"
+            "\nYour user must be in the group \"dialout\" that owns the serial device. Add it "
+            "with this command, then log out and log in again (the new group applies from the "
+            "next login):\n    sudo usermod -a -G dialout ana\n"
+            "\n/dev/ttyUSB0 is in use by another program. Close it, then press Previous to try "
+            "again.\n");
 }
 
 }  // namespace

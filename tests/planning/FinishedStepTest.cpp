@@ -14,6 +14,7 @@
 #include "planning/FinishedStep.h"
 #include "planning/UpgradeSetup.h"
 #include "support/GuiWait.h"
+#include "support/LogCapture.h"
 #include "wizard/UpgradeDialog.h"
 
 namespace {
@@ -99,7 +100,17 @@ TEST(FinishedStep, Bodies) {
     auto step = MakeStep(setup);
     ASSERT_TRUE(step);
     EXPECT_TRUE(step->IsEnabled());
+    testsupport::LogCapture log;
     wxWindow* panel = step->CreatePanel(&frame);
+    // Every result shown is also a log line, in component order.
+    std::vector<wxString> results;
+    for (int kind = 0; kind < kComponentCount; ++kind) {
+      if (!setup.m_result[kind].empty()) {
+        results.push_back("result: " + setup.m_selected.GetComponentName(kind) + ": " +
+                          setup.m_result[kind]);
+      }
+    }
+    EXPECT_EQ(log.Lines(), results);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(step->m_panel, panel);
     EXPECT_EQ(panel->GetName(), "panel");

@@ -523,7 +523,10 @@ TEST_F(SelectionTest, ComponentTable) {
       wxString text = note->GetLabel();
       text.Replace("\n", " ");
       EXPECT_EQ(text, kLumoraNote);
-      EXPECT_LE(note->GetBestSize().x, 500);
+      // Wrapped at the page's width, not at a fixed part of it.
+      const int pageWidth = m_panel->GetParent()->GetClientSize().x;
+      EXPECT_LE(note->GetBestSize().x, pageWidth);
+      EXPECT_GT(note->GetBestSize().x, pageWidth * 3 / 4);
     }
 
     EXPECT_EQ(m_step->GetNextStep(), STEP_NEXT);
@@ -563,7 +566,16 @@ TEST_F(SelectionTest, ComponentPanelTextsAndUserTicks) {
   EXPECT_TRUE(lcd->GetValue());
   main->SetValue(true);
   lcd->SetValue(false);
+  LogCapture log;
   m_step->GetNextStep();
+  const CBuildInfo& selected = m_setup.m_selected;
+  ASSERT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(log.Lines()[0], "hardware selected: model Q86, DSP DQ86, video ZP25, stereo audio " +
+                                selected.GetSelectionName(CHOICE_STEREO_AUDIO) + ", tuner " +
+                                selected.GetSelectionName(CHOICE_TUNER) +
+                                wxString::Format(", config %08X", selected.m_config));
+  EXPECT_TRUE(log.Lines()[1].StartsWith("components selected: Main")) << log.Lines()[1];
+  EXPECT_FALSE(log.Lines()[1].Contains("LCD")) << log.Lines()[1];
   EXPECT_TRUE(m_setup.m_load[COMPONENT_MAIN]);
   EXPECT_FALSE(m_setup.m_load[COMPONENT_LCD]);
   EXPECT_FALSE(m_setup.m_load[COMPONENT_UART]);

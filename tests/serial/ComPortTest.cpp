@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 
 #include <chrono>
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -162,6 +163,37 @@ TEST_F(ComPortTest, ReadLineWidensHighBytesAndSendCommandNarrowsThemBack) {
   ASSERT_TRUE(port.SendCommand(line, false, true));
   const std::string wire = "Name=Caf\xE9 \x80\xFF\r";
   EXPECT_EQ(pty.Receive(wire.size()), wire);
+}
+
+TEST_F(ComPortTest, ReadLineLeavesTheBytesAfterTheLineToTheNextRead) {
+  ASSERT_TRUE(pty.Send("Main.Upgrade=OK\r\x01\x02OK"));
+  wxString line;
+  ASSERT_TRUE(port.ReadLine(line, 1000, 10));
+  EXPECT_EQ(line, "Main.Upgrade=OK");
+  uint8_t bytes[2] = {};
+  ASSERT_TRUE(port.Read(bytes, 2, 1000));
+  EXPECT_EQ(bytes[0], 0x01);
+  EXPECT_EQ(bytes[1], 0x02);
+  EXPECT_TRUE(port.ScanForBytes("OK", 2, 1000));
+}
+
+TEST_F(ComPortTest, AnEndlessLineIsCutAndCountedAsGarbage) {
+  const std::string garbage(CComPort::kMaxLineBytes + 100, 'x');
+  ASSERT_TRUE(pty.Send(garbage + "\rMain.Model=Q86\r"));
+  wxString line;
+  EXPECT_FALSE(port.ReadLine(line, 1000, 10));
+  EXPECT_EQ(line.length(), CComPort::kMaxLineBytes);
+  EXPECT_TRUE(port.WaitForMatch(line, "^Main\\.Model=", true, 1000));
+  EXPECT_EQ(line, "Main.Model=Q86");
+}
+
+TEST_F(ComPortTest, ReadLineTimeOutArithmeticHoldsForEveryTotal) {
+  wxString line;
+  for (const int total : {INT_MIN, -1, INT_MAX}) {
+    ASSERT_TRUE(pty.Send("Main.Model=Q86\r"));
+    EXPECT_TRUE(port.ReadLine(line, total, 10)) << total;
+    EXPECT_EQ(line, "Main.Model=Q86") << total;
+  }
 }
 
 TEST_F(ComPortTest, SendCommandFramesTextAndReplacesWhatIsNotAByte) {

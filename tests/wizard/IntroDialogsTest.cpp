@@ -14,6 +14,7 @@
 #include "programmers/SimplePanel.h"
 #include "support/GuiWait.h"
 #include "wizard/LicenseDialog.h"
+#include "wizard/LoaderVersion.h"
 #include "wizard/UpgradeDialog.h"
 #include "wizard/UpgradeStep.h"
 #include "wizard/VersionsDialog.h"
@@ -222,6 +223,10 @@ TEST_F(VersionsDialogTest, HiddenPageOfTheBuiltInReleases) {
   auto* text = dynamic_cast<wxStaticText*>(m_versions->FindWindow("staticText"));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->GetLabel(), "This upgrade program contains the following versions:");
+  auto* own = dynamic_cast<wxStaticText*>(m_versions->FindWindow("loaderVersion"));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetLabel(), "Loader version 1.0.0 (build " + LoaderBuildId() + ")");
+  EXPECT_FALSE(LoaderBuildId().empty());
   auto* ok = dynamic_cast<wxButton*>(m_versions->FindWindow("button"));
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->GetId(), wxID_OK);
