@@ -74,7 +74,10 @@ class WizardRun : public wxEventFilter {
   const wxString& Result(int component) const { return m_results[component]; }
   bool SummaryShown() const { return m_summaryShown; }
 
-  int FilterEvent(wxEvent&) override {
+  int FilterEvent(wxEvent& event) override {
+    // The dialog's own destroy event comes from a base destructor: the dialog is no longer
+    // one to ask (UndefinedBehaviorSanitizer).
+    if (event.GetEventType() == wxEVT_DESTROY) return Event_Skip;
     // The finished step queues the dialog's close as it builds the summary: the state is
     // still whole here.
     if (m_dialog && m_dialog->GetStepIndex() == kFinishedStep && !m_summaryShown) {
