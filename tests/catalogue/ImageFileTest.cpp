@@ -202,6 +202,9 @@ TEST(ImageFile, FilesWithoutDataForTheModuleAreRefused) {
 }
 
 TEST(ImageFile, ALargeTextFileIsHeldOnlyOnce) {
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "ThreadSanitizer's shadow memory counts every byte in use several times over";
+#endif
   // 32 MB of empty lines given to "-dsp" used to need 1.2 GB on the way to being refused.
   constexpr size_t kBytes = size_t(32) << 20;
   const std::string path = WriteTemp("lines.txt", std::string(kBytes, '\n'));
