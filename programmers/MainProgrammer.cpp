@@ -236,6 +236,7 @@ bool CMainProgrammer::ProgramMain() {
   const CTransferClock clock(length);
   size_t outstanding = 0;
   for (size_t sent = 0; sent < stopAfter; ++sent) {
+    if (m_host.IsClosing()) return false;
     m_host.SetGauge(Percent(sent * kBlockBytes, length));
     m_host.ShowTimeLeft(clock.SecondsLeft(sent * kBlockBytes));
     if (outstanding == kWindowBlocks) {

@@ -103,6 +103,11 @@ bool CModuleTransfer::SendBlocks(const uint8_t* data, size_t length, size_t bloc
   size_t outstanding = 0;
   bool ok = true;
   while (ok && sent < length) {
+    // A closing wizard waits for this worker; a long image must not hold it up.
+    if (m_host.IsClosing()) {
+      ok = false;
+      break;
+    }
     m_host.SetGauge(Percent(sent, length));
     m_host.ShowTimeLeft(clock.SecondsLeft(sent));
     if (outstanding >= window) {

@@ -65,7 +65,8 @@ class CModuleTransfer {
   // windowBytes / blockSize blocks unacknowledged; each block is answered with "OK"
   // within ackTimeoutMs. Before each block the gauge shows the percentage sent of this
   // transfer and the time-left note is updated. False at the first missing or wrong
-  // acknowledgement; nothing is resent. Length 0 sends nothing and touches no gauge.
+  // acknowledgement, or once the wizard is closing; nothing is resent. Length 0 sends
+  // nothing and touches no gauge.
   bool SendBlocks(const uint8_t* data, size_t length, size_t blockSize, size_t windowBytes,
                   int ackTimeoutMs);
   // Waits for one "OK" acknowledgement.

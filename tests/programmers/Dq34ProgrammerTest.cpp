@@ -85,7 +85,9 @@ TEST_F(Dq34ProgrammerTest, ImagesAroundTheHeaderLength) {
 }
 
 TEST_F(Dq34ProgrammerTest, ImageShorterThanItsHeaderIsRefusedBeforeTheUnitIsTouched) {
-  for (const size_t size : {0, 7}) {
+  // An empty file is refused on loading already, like any file without data.
+  EXPECT_FALSE(setup.m_dq34.LoadFromFile(dsptest::TempFile("").Path(), 0));
+  for (const size_t size : {1, 7}) {
     SCOPED_TRACE(size);
     testsupport::LogCapture lines;
     EXPECT_FALSE(RunWith(Pattern(size)));

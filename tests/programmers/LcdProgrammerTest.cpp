@@ -110,6 +110,11 @@ TEST_F(LcdProgrammerTest, TrimsTheErasedTailToWholeBlocks) {
     std::vector<uint8_t> program(kProgramBytes, 0xFF);
     for (long i = 0; i <= c.lastData; ++i) program[i] = static_cast<uint8_t>(i * 13 + 1);
     if (c.lastData >= 0) program[c.lastData] = 0x00;
+    if (c.lastData < 0) {
+      // A file that would only erase the display controller is refused on loading.
+      EXPECT_FALSE(setup.m_lcd.LoadFromFile(WriteLcdHex(c.name, program, boot), 0));
+      continue;
+    }
     ASSERT_TRUE(setup.m_lcd.LoadFromFile(WriteLcdHex(c.name, program, boot), 0));
     ASSERT_TRUE(BackToText());
     std::vector<wxString> before = log.Lines();

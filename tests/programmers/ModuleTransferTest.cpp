@@ -252,6 +252,15 @@ TEST_F(ModuleTransferTest, RetryStartsOnACleanLine) {
   EXPECT_EQ(attempt, 2);
 }
 
+TEST_F(ModuleTransferTest, ClosingWizardStopsATransferBetweenBlocks) {
+  sink->Expect(64 * 256, 256, 4);
+  ASSERT_TRUE(Handshake());
+  const std::vector<uint8_t> data = Pattern(64 * 256);
+  host.closing = true;
+  EXPECT_FALSE(transfer->SendBlocks(data.data(), data.size(), 256, 1024, 2000));
+  EXPECT_EQ(sink->receiver.BlocksReceived(), 0u);
+}
+
 TEST_F(ModuleTransferTest, ClosingWizardEndsTheRetryLoopWithoutAStep) {
   host.closing = true;
   int attempts = 0;

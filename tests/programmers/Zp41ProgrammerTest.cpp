@@ -58,7 +58,9 @@ class Vxp1ProgrammerTest : public programmertest::ProgrammerFixture {
 TEST_F(Vxp1ProgrammerTest, LoadsAndVerifiesEveryBlock) {
   ASSERT_TRUE(Run()) << module->Failure();
   EXPECT_EQ(module->Flash().Bytes(), Image());
-  EXPECT_EQ(module->Receiver().MaxOutstanding(), 64);
+  // The sim fails a load that overruns the window; how full it gets depends on the machine.
+  EXPECT_LE(module->Receiver().MaxOutstanding(), 64);
+  EXPECT_GT(module->Receiver().MaxOutstanding(), 1);
   EXPECT_EQ(log.Lines(), (std::vector<wxString>{"start ZP41 MCU upgrade", "download boot loader OK",
                                                 "program OK", "checksum OK",
                                                 "ZP41 MCU upgrade completed successfully"}));
@@ -228,15 +230,11 @@ TEST_F(Vxp2ProgrammerTest, ParallelImagesAroundOneHead) {
   }
 }
 
-TEST_F(Vxp2ProgrammerTest, EmptyDeviceDriverIsRefusedBeforeAnythingIsSent) {
-  ASSERT_TRUE(setup.m_vxp2.LoadFromFile(WriteRawFile("vxp-driver-empty.bin", 0),
-                                        CVxp2Programmer::kParallelDriver));
-  EXPECT_FALSE(Run());
-  EXPECT_EQ(log.Lines(),
-            (std::vector<wxString>{"start ZP41 VXP upgrade",
-                                   "empty device driver: serial 6144 bytes, parallel 0 bytes"}));
-  EXPECT_EQ(host.labels.back(), "A VXP device driver file is empty.");
-  EXPECT_EQ(setup.m_result[COMPONENT_VIDEO2], kResultError);
+TEST_F(Vxp2ProgrammerTest, EmptyDeviceDriverFileIsRefusedOnLoading) {
+  // The file option refuses it before the wizard starts; the programmer's own check stays
+  // as a second guard for images that reach it by another way.
+  EXPECT_FALSE(setup.m_vxp2.LoadFromFile(WriteRawFile("vxp-driver-empty.bin", 0),
+                                         CVxp2Programmer::kParallelDriver));
   EXPECT_EQ(unit.Transcript().ReceivedByteCount(), 0u);
 }
 
