@@ -15,6 +15,11 @@ void CSimBlockReceiver::SetAckDelay(std::chrono::milliseconds delay) {
   m_ackDelay = std::max(delay, std::chrono::milliseconds(0));
 }
 
+void CSimBlockReceiver::SetHoldAcks(bool on) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_holdAcks = on;
+}
+
 int CSimBlockReceiver::MaxOutstanding() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_maxOutstanding;
@@ -35,6 +40,7 @@ void CSimBlockReceiver::Start(size_t totalBytes, size_t blockSize, int windowBlo
   m_block.clear();
   m_maxOutstanding = 0;
   m_acksQueued = 0;
+  m_acksHeld = 0;
   m_ackEnds.clear();
   m_failed = false;
   m_failure.clear();
@@ -62,7 +68,11 @@ void CSimBlockReceiver::EndTransferHere(CSimLink& link, const BlockHandler& onBl
   if (m_failed || m_index == m_blocks) return;
   m_total = m_index * m_blockSize + m_block.size();
   m_blocks = m_block.empty() ? m_index : m_index + 1;
-  if (!m_block.empty()) EndBlock(link, lock, onBlock);
+  if (!m_block.empty()) {
+    EndBlock(link, lock, onBlock);
+  } else {
+    ReleaseHeldAcks(link);
+  }
 }
 
 size_t CSimBlockReceiver::PendingBytes() const {
@@ -119,6 +129,7 @@ void CSimBlockReceiver::EndBlock(CSimLink& link, std::unique_lock<std::mutex>& l
   lock.lock();
   const std::string at = " at block " + std::to_string(index);
   const CSimBlockFault fault = index == m_faultBlock ? m_fault : CSimBlockFault::kNone;
+  if (fault != CSimBlockFault::kNone) ReleaseHeldAcks(link);
   switch (fault) {
     case CSimBlockFault::kHangUp:
       SetFailure(CSimEventKind::kFault, "hang-up" + at);
@@ -134,9 +145,25 @@ void CSimBlockReceiver::EndBlock(CSimLink& link, std::unique_lock<std::mutex>& l
     case CSimBlockFault::kNone:
       break;
   }
+  if (!m_holdAcks) {
+    QueueAck(link);
+    return;
+  }
+  ++m_acksHeld;
+  const size_t unanswered = m_index - m_acksQueued;
+  if (unanswered >= static_cast<size_t>(std::max(m_window, 1)) || m_index == m_blocks) {
+    ReleaseHeldAcks(link);
+  }
+}
+
+void CSimBlockReceiver::QueueAck(CSimLink& link) {
   m_owner.Answer(link, kAck, m_ackDelay);
   ++m_acksQueued;
   m_ackEnds.push_back(link.QueuedByteCount());
+}
+
+void CSimBlockReceiver::ReleaseHeldAcks(CSimLink& link) {
+  for (; m_acksHeld > 0; --m_acksHeld) QueueAck(link);
 }
 
 void CSimBlockReceiver::SetFailure(CSimEventKind kind, const std::string& reason) {

@@ -6,7 +6,8 @@
 // A block counts as unacknowledged from its first byte until its "OK" has left the
 // unit, so a sender that waits for each "OK" as it should is never blamed, while one
 // that runs ahead is caught once acknowledgements lag (SetAckDelay stands for the time
-// a module takes to write its flash).
+// a module takes to write its flash). How full the window gets otherwise depends on how
+// the machine schedules the two sides; SetHoldAcks makes it exact.
 #pragma once
 
 #include <chrono>
@@ -43,6 +44,10 @@ class CSimBlockReceiver {
   // Any thread.
   void SetFault(CSimBlockFault fault, size_t block = 0);
   void SetAckDelay(std::chrono::milliseconds delay);
+  // Acknowledgements are held back until the sender has a full window of blocks out (or
+  // the transfer ends) and then all go together, so a sender that keeps fewer blocks in
+  // flight than its window stalls instead of passing unnoticed.
+  void SetHoldAcks(bool on);
   // The most blocks the sender had unacknowledged during the last transfer.
   int MaxOutstanding() const;
   size_t BlocksReceived() const;
@@ -71,12 +76,16 @@ class CSimBlockReceiver {
   void EndBlock(CSimLink& link, std::unique_lock<std::mutex>& lock, const BlockHandler& onBlock);
   size_t BlockLength(size_t index) const;
   void SetFailure(CSimEventKind kind, const std::string& reason);
+  void QueueAck(CSimLink& link);
+  void ReleaseHeldAcks(CSimLink& link);
 
   CSimModulePiece& m_owner;
   mutable std::mutex m_mutex;  // guards everything below
   CSimBlockFault m_fault = CSimBlockFault::kNone;
   size_t m_faultBlock = 0;
   std::chrono::milliseconds m_ackDelay{0};
+  bool m_holdAcks = false;
+  size_t m_acksHeld = 0;
   size_t m_total = 0;
   size_t m_blockSize = 0;
   int m_window = 0;

@@ -47,6 +47,8 @@ class CSimZp61Module : public CSimModulePiece {
   std::vector<uint32_t> Announced() const;
   // The most blocks unacknowledged in each section's transfer of the last load.
   std::array<int, kSectionCount> MaxOutstanding() const;
+  // The block receiver all three sections go through.
+  CSimBlockReceiver& Receiver() { return m_receiver; }
 
  protected:
   void OnStart(CSimLink& link) override;

@@ -48,6 +48,7 @@ class Dq34ProgrammerTest : public dsptest::DspFixture {
 
 TEST_F(Dq34ProgrammerTest, BuiltInImageReachesTheModuleByteForByte) {
   ASSERT_TRUE(setup.m_dq34.Select(DSP_DQ86));
+  dq34->Receiver().SetHoldAcks(true);
   ASSERT_TRUE(Run()) << dq34->Failure();
   const BuiltinBlob image = GetBuiltin(BuiltinId::dq34);
   const std::string bytes(reinterpret_cast<const char*>(image.data), image.size);

@@ -70,6 +70,7 @@ TEST_F(LcdProgrammerTest, LoadsTheBuiltInImage) {
   const size_t length = (used + 511) / 512 * 512;
   ASSERT_GT(length, 16u * 512) << "the window would not fill";
 
+  lcd->Receiver().SetHoldAcks(true);
   ASSERT_TRUE(Run(Module::kLcd)) << lcd->Failure();
   char sizeLine[40];
   snprintf(sizeLine, sizeof sizeLine, "download size: 0x%zX", length);

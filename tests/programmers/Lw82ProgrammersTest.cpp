@@ -16,6 +16,7 @@ namespace {
 class Lw82ProgrammersTest : public flashtest::FlashProgrammersFixture {};
 
 TEST_F(Lw82ProgrammersTest, Lw82LoadsTheWholeImage) {
+  lw82->Receiver().SetHoldAcks(true);
   ASSERT_TRUE(Run(Module::kLw82)) << lw82->Failure();
   EXPECT_EQ(log.Lines(),
             (std::vector<wxString>{"start ZP21 upgrade", "download boot loader OK", "program OK",

@@ -63,8 +63,7 @@ class MainProgrammerTest : public programmertest::ProgrammerFixture {
 };
 
 TEST_F(MainProgrammerTest, NormalLoadKeepsTheUserSettings) {
-  // Flash writes that take a moment let the loader fill its window.
-  unit.MainFirmware().Receiver().SetAckDelay(std::chrono::milliseconds(2));
+  unit.MainFirmware().Receiver().SetHoldAcks(true);
   CMainProgrammer programmer(setup, *transfer);
   EXPECT_EQ(programmer.Run(), STEP_NEXT);
 

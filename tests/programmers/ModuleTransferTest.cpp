@@ -101,8 +101,10 @@ TEST_F(ModuleTransferTest, SendBlocksKeepsItsWindowAndSendsAShortLastBlock) {
     SCOPED_TRACE(testing::Message() << c.length << "/" << c.blockSize);
     const int window = static_cast<int>(c.windowBytes / c.blockSize);
     sink->Expect(c.length, c.blockSize, window);
-    // Acknowledgements that lag behind make a sender that ignores the window show.
+    // Acknowledgements that lag behind make a sender that ignores the window show; held
+    // back, they show one that keeps fewer blocks out than it may.
     sink->receiver.SetAckDelay(5ms);
+    sink->receiver.SetHoldAcks(true);
     ASSERT_TRUE(Handshake());
     host.gauge.clear();
     const std::vector<uint8_t> data = Pattern(c.length);

@@ -56,11 +56,10 @@ class Vxp1ProgrammerTest : public programmertest::ProgrammerFixture {
 };
 
 TEST_F(Vxp1ProgrammerTest, LoadsAndVerifiesEveryBlock) {
+  module->Receiver().SetHoldAcks(true);
   ASSERT_TRUE(Run()) << module->Failure();
   EXPECT_EQ(module->Flash().Bytes(), Image());
-  // The sim fails a load that overruns the window; how full it gets depends on the machine.
-  EXPECT_LE(module->Receiver().MaxOutstanding(), 64);
-  EXPECT_GT(module->Receiver().MaxOutstanding(), 1);
+  EXPECT_EQ(module->Receiver().MaxOutstanding(), 64);
   EXPECT_EQ(log.Lines(), (std::vector<wxString>{"start ZP41 MCU upgrade", "download boot loader OK",
                                                 "program OK", "checksum OK",
                                                 "ZP41 MCU upgrade completed successfully"}));

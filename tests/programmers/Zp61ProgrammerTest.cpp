@@ -47,6 +47,7 @@ class Zp61ProgrammerTest : public programmertest::ProgrammerFixture {
 };
 
 TEST_F(Zp61ProgrammerTest, LoadsAllThreeSections) {
+  module->Receiver().SetHoldAcks(true);
   ASSERT_TRUE(Run()) << module->Failure();
   ExpectFlashed(3);
   EXPECT_EQ(module->Announced(), (std::vector<uint32_t>{72832, 286720, 97591}));

@@ -69,7 +69,7 @@ class MainFirmwareTest : public testing::Test {
 };
 
 TEST_F(MainFirmwareTest, ReassemblesTheImageAnswersItsCrcAndRebootsIntoTextMode) {
-  unit.MainFirmware().Receiver().SetAckDelay(2ms);  // flash writes: the window fills
+  unit.MainFirmware().Receiver().SetHoldAcks(true);
   EXPECT_EQ(SendImage().size(), 2 * kImage / kBlock);
   EXPECT_EQ(port.Read(4), BigEndian(crc));
   EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), image);
