@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${BUILD_DIR:-build}
 jobs=$(nproc)
+# The tests mostly wait on serial time-outs and the simulated line, so several run per core
+# (the ones with a window still take the display one at a time).
+test_jobs=$((jobs * 4))
 
 # build_and_test <folder> <cmake options...>: configure, build, run ctest.
 build_and_test() {
@@ -16,7 +19,7 @@ build_and_test() {
   shift
   cmake -S . -B "$folder" -G Ninja -DWERROR=ON "$@"
   cmake --build "$folder" -j "$jobs"
-  (cd "$folder" && ctest --output-on-failure -j "$jobs")
+  (cd "$folder" && ctest --output-on-failure -j "$test_jobs")
 }
 
 build_and_test "$build"
