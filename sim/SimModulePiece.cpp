@@ -58,7 +58,7 @@ size_t CSimModulePiece::OnReceive(CSimLink& link, const uint8_t* data, size_t si
   State state;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_lastActivity = Clock::now();
+    m_lastActivity = std::max(m_lastActivity, Clock::now());
     state = m_state;
   }
   if (state != State::kRunning) return size;  // rebooting or failed: nobody listens
@@ -133,6 +133,8 @@ void CSimModulePiece::Answer(CSimLink& link, const std::string& bytes,
     // Answers leave in the order given, even when an earlier one was delayed.
     due = std::max(now + delay, m_lastAnswerDue);
     m_lastAnswerDue = due;
+    // The loader cannot answer before this has left: its quiet spell starts no earlier.
+    m_lastActivity = std::max(m_lastActivity, due);
   }
   link.SendAt(bytes, due);
 }
@@ -162,7 +164,7 @@ void CSimModulePiece::Fail(CSimLink& link, const std::string& reason, CSimEventK
     if (m_state != State::kRunning) return;
     m_state = State::kFailed;
     m_failure = reason;
-    m_lastActivity = Clock::now();
+    m_lastActivity = std::max(m_lastActivity, Clock::now());
   }
   Record(link, kind, reason);
 }

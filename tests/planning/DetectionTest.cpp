@@ -31,7 +31,7 @@ using testsupport::WaitFor;
 // The long waits (30.3 s power-on, 2 s pauses) shrink to a hundredth; the probe's own
 // exchanges keep their timing.
 constexpr double kLongWaitScale = 0.01;
-constexpr auto kBound = 5s;
+constexpr auto kBound = testsupport::kWaitLimit;
 
 class DetectionTest : public testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/WaitFor.h"
 #include "tests/programmers/ProgrammerFixture.h"
 
 namespace dsptest {
@@ -71,7 +72,7 @@ class DspFixture : public programmertest::ProgrammerFixture {
   void Recover() {
     EXPECT_TRUE(transfer->BreakAndSettle());
     EXPECT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
-                                     std::chrono::seconds(5)));
+                                     testsupport::kWaitLimit));
     Port().Purge();
   }
 };

@@ -16,6 +16,7 @@
 #include "sim/SimLcdController.h"
 #include "sim/SimLw82Board.h"
 #include "sim/SimLw82rBoard.h"
+#include "support/WaitFor.h"
 #include "tests/programmers/ProgrammerFixture.h"
 
 namespace flashtest {
@@ -64,7 +65,7 @@ class FlashProgrammersFixture : public programmertest::ProgrammerFixture {
   // The unit back in its text protocol, ready for the next load.
   bool BackToText() {
     return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
-                                std::chrono::seconds(5));
+                                testsupport::kWaitLimit);
   }
 
   std::string Lw82rImage() {

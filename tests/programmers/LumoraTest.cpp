@@ -16,6 +16,7 @@
 #include "programmers/ResultTexts.h"
 #include "sim/SimLumoraCard.h"
 #include "sim/SimModuleLoader.h"
+#include "support/WaitFor.h"
 #include "tests/programmers/ProgrammerFixture.h"
 
 using namespace std::chrono_literals;
@@ -98,7 +99,7 @@ class LumoraTest : public programmertest::ProgrammerFixture {
   }
 
   bool CardBackToText() {
-    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, 5s);
+    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, testsupport::kWaitLimit);
   }
 
   std::shared_ptr<CSimLumoraCard> card = std::make_shared<CSimLumoraCard>("Q86");

@@ -16,6 +16,7 @@
 #include "settings/SettingsTable.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimSettingsStore.h"
+#include "support/WaitFor.h"
 #include "tests/programmers/ProgrammerFixture.h"
 
 namespace {
@@ -112,7 +113,7 @@ TEST_F(MainProgrammerTest, SettingsBackupLivesFromBeforeTheLoaderUntilTheRestore
   // The next load restores the settings and removes the file.
   unit.Modules().SetFault(CSimLoadFault::kNone);
   ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
-                                   std::chrono::seconds(5)));
+                                   testsupport::kWaitLimit));
   Port().Purge();
   CMainProgrammer programmer(setup, *transfer);
   EXPECT_EQ(programmer.Run(), STEP_NEXT);
@@ -191,7 +192,7 @@ TEST_F(MainProgrammerTest, FailureRowsAskForAPowerCycle) {
     unit.MainFirmware().Receiver().SetFault(CSimBlockFault::kNone);
     unit.MainFirmware().SetWrongChecksum(false);
     ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
-                                     std::chrono::seconds(5)));
+                                     testsupport::kWaitLimit));
     Port().Purge();
   }
 }

@@ -14,6 +14,7 @@
 #include "sim/SimFlash.h"
 #include "sim/SimModuleLoader.h"
 #include "sim/SimModulePiece.h"
+#include "support/WaitFor.h"
 #include "tests/programmers/ProgrammerFixture.h"
 
 using namespace std::chrono_literals;
@@ -143,7 +144,7 @@ TEST_F(ModuleTransferTest, SendBlocksStopsAtAMissingOrWrongAcknowledgement) {
     EXPECT_LE(sink->receiver.BlocksReceived(), 6u);
     EXPECT_TRUE(transfer->BreakAndSettle());
     ASSERT_TRUE(
-        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, 5s));
+        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, testsupport::kWaitLimit));
     sink->receiver.SetFault(CSimBlockFault::kNone);
     Port().Purge();
   }
@@ -172,7 +173,7 @@ TEST_F(ModuleTransferTest, DownloadBootLoaderNeedsBothAnswers) {
                                                         : "download boot loader error"});
     unit.Text().SetNoiseLines(0);
     ASSERT_TRUE(
-        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, 5s));
+        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, testsupport::kWaitLimit));
     Port().Purge();
   }
 }

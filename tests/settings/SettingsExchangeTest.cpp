@@ -15,6 +15,7 @@
 #include "settings/UnitSettings.h"
 #include "sim/SimSettingsStore.h"
 #include "sim/SimUnit.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST_F(SettingsExchangeTest, UnconfirmedSettingIsLoggedOnlyWhenAsked) {
 
 TEST_F(SettingsExchangeTest, VanishedUnitEndsTheRestoreWithoutClaimingSuccess) {
   unit.HangUp();
-  ASSERT_TRUE(unit.Transcript().WaitForCount(CSimEventKind::kHangUp, 1, std::chrono::seconds(5)));
+  ASSERT_TRUE(unit.Transcript().WaitForCount(CSimEventKind::kHangUp, 1, testsupport::kWaitLimit));
   LogCapture log;
   std::vector<int> progress;
   CUnitSettings().Restore(

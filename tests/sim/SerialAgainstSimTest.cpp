@@ -11,6 +11,7 @@
 #include "serial/ComPort.h"
 #include "serial/UnitProtocol.h"
 #include "sim/SimUnit.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTextBaud = 115200;
-constexpr auto kBound = 5s;
+constexpr auto kBound = testsupport::kWaitLimit;
 // A read time-out far beyond what the paced answers need.
 constexpr int kLongTimeoutMs = 10000;
 

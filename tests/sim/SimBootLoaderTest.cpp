@@ -12,13 +12,14 @@
 #include "RawPort.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimUnit.h"
+#include "support/WaitFor.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using simtest::RawPort;
 
-constexpr auto kBound = 5s;
+constexpr auto kBound = testsupport::kWaitLimit;
 // For answers that must not come.
 constexpr int kAbsentMs = 300;
 const std::string kIdCode = "\x11\x22\x33\x44\x55\x66\x77";

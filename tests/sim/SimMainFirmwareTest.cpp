@@ -9,13 +9,14 @@
 
 #include "RawPort.h"
 #include "sim/SimUnit.h"
+#include "support/WaitFor.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using simtest::RawPort;
 
-constexpr auto kBound = 5s;
+constexpr auto kBound = testsupport::kWaitLimit;
 constexpr size_t kImage = CSimMainFirmware::kImageBytes;
 constexpr size_t kBlock = CSimMainFirmware::kBlockBytes;
 

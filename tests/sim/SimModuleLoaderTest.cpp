@@ -13,13 +13,14 @@
 #include "sim/SimBlockReceiver.h"
 #include "sim/SimFlash.h"
 #include "sim/SimUnit.h"
+#include "support/WaitFor.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using simtest::RawPort;
 
-constexpr auto kBound = 5s;
+constexpr auto kBound = testsupport::kWaitLimit;
 // Longer than the unit's quiet spell before it returns to text mode.
 constexpr auto kReturnBound = CSimModulePiece::kQuietReturn + kBound;
 const std::string kBoot = "\rMain.Upgrade=Boot\r";

@@ -7,13 +7,14 @@
 
 #include "RawPort.h"
 #include "sim/SimUnit.h"
+#include "support/WaitFor.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using simtest::RawPort;
 
-constexpr auto kBound = 5s;
+constexpr auto kBound = testsupport::kWaitLimit;
 
 // Waits for the count-th power cycle to have taken effect.
 bool PoweredUp(const CSimUnit& unit, size_t count) {

@@ -12,6 +12,7 @@
 
 #include "RawPort.h"
 #include "sim/SimUnit.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using namespace std::chrono_literals;
 using simtest::RawPort;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kBound = 5s;
+constexpr auto kBound = testsupport::kWaitLimit;
 
 class SimUnitTest : public testing::Test {
  protected:

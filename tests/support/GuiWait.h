@@ -34,7 +34,7 @@ inline void Click(wxButton* button) {
 
 // Returns true as soon as pred() holds; false when the limit passes first.
 template <class Pred>
-bool PumpUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+bool PumpUntil(Pred pred, std::chrono::milliseconds limit = kWaitLimit) {
   return WaitFor(
       [&] {
         PumpEvents();

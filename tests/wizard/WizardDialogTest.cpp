@@ -354,7 +354,7 @@ TEST_F(WizardDialogTest, EventsQueuedByALeftStepAreDropped) {
   m_dialog->GoToStep(7);
   // The events wait in the queue while the step is left; they name controls of its panel,
   // which goes with it.
-  ASSERT_TRUE(WaitFor([&] { return posted.load(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(WaitFor([&] { return posted.load(); }, testsupport::kWaitLimit));
   m_dialog->GoToStep(9);
   ASSERT_TRUE(PumpUntil([] { return !wxTheApp->HasPendingEvents(); }));
   EXPECT_EQ(m_dialog->GetStepIndex(), 9);
