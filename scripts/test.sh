@@ -3,37 +3,72 @@
 # runs the suite again under AddressSanitizer + UndefinedBehaviorSanitizer, the tests with
 # threads under ThreadSanitizer, and every fuzzer for FUZZ_SECONDS (default 10). Each build has
 # a folder of its own beside the normal one; any sanitizer finding fails its test.
+#
+# The tests mostly wait on serial time-outs and the simulated line, so each build's tests run
+# while the next build compiles at the lowest priority, and several tests run per core (the
+# ones with a window still take the display one at a time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 build=${BUILD_DIR:-build}
 jobs=$(nproc)
-# The tests mostly wait on serial time-outs and the simulated line, so several run per core
-# (the ones with a window still take the display one at a time).
 test_jobs=$((jobs * 4))
 
-# build_and_test <folder> <cmake options...>: configure, build, run ctest.
-build_and_test() {
+# configure_and_build <folder> <cmake options...>
+configure_and_build() {
   local folder=$1
   shift
-  cmake -S . -B "$folder" -G Ninja -DWERROR=ON "$@"
-  cmake --build "$folder" -j "$jobs"
-  (cd "$folder" && ctest --output-on-failure -j "$test_jobs")
+  nice -n 19 cmake -S . -B "$folder" -G Ninja -DWERROR=ON "$@"
+  nice -n 19 cmake --build "$folder" -j "$jobs"
 }
 
-build_and_test "$build"
+# The running ctest, its folder and its log; its output is shown when it is collected, so
+# the build beside it does not interleave.
+tests_pid=""
+tests_folder=""
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-build_and_test "$build-asan" -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF
+start_tests() {
+  tests_folder=$1
+  (cd "$tests_folder" && ctest --output-on-failure -j "$test_jobs" >ctest-run.log 2>&1) &
+  tests_pid=$!
+}
+
+collect_tests() {
+  [ -n "$tests_pid" ] || return 0
+  local status=0
+  wait "$tests_pid" || status=$?
+  echo "== tests in $tests_folder"
+  cat "$tests_folder/ctest-run.log"
+  tests_pid=""
+  return "$status"
+}
+# A build that fails ends the script; the tests beside it go with it.
+stop_tests() {
+  [ -n "$tests_pid" ] || return 0
+  pkill -TERM -P "$tests_pid" 2>/dev/null || true
+  kill "$tests_pid" 2>/dev/null || true
+}
+trap stop_tests EXIT
+
+configure_and_build "$build"
+start_tests "$build"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: build"
+configure_and_build "$build-asan" -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF
+collect_tests
+start_tests "$build-asan"
 
 # The catalogue comes along for the srec_cat files the programmer tests load.
-echo "== ThreadSanitizer: serial, simulator, wizard, settings and programmer tests"
-build_and_test "$build-tsan" -DSANITIZE_THREAD=ON -DBUILD_BENCHMARKS=OFF \
+echo "== ThreadSanitizer: serial, simulator, wizard, settings and programmer tests: build"
+configure_and_build "$build-tsan" -DSANITIZE_THREAD=ON -DBUILD_BENCHMARKS=OFF \
   "-DLOADER_TEST_AREAS=serial;sim;wizard;settings;programmers;catalogue"
+collect_tests
+start_tests "$build-tsan"
 
-echo "== libFuzzer, ${FUZZ_SECONDS:-10} s per fuzzer"
-CC=clang CXX=clang++ cmake -S . -B "$build-fuzz" -G Ninja -DWERROR=ON -DFUZZ=ON \
+echo "== libFuzzer, ${FUZZ_SECONDS:-10} s per fuzzer: build"
+CC=clang CXX=clang++ nice -n 19 cmake -S . -B "$build-fuzz" -G Ninja -DWERROR=ON -DFUZZ=ON \
   -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF -DFUZZ_SECONDS="${FUZZ_SECONDS:-10}"
-cmake --build "$build-fuzz" -j "$jobs" --target fuzzers
+nice -n 19 cmake --build "$build-fuzz" -j "$jobs" --target fuzzers
+collect_tests
 (cd "$build-fuzz" && ctest --output-on-failure -j "$jobs")
