@@ -31,6 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using detecttest::SimPorts;
+using testsupport::Click;
 using testsupport::LogCapture;
 using testsupport::ModalAnswers;
 using testsupport::PumpUntil;
@@ -78,12 +79,6 @@ class BridgeRecorder : public wxEventFilter {
   std::vector<wxString> labels;
   std::vector<int> gauge;
 };
-
-void Click(wxButton* button) {
-  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-  click.SetEventObject(button);
-  button->ProcessWindowEvent(click);
-}
 
 class DetectStepsTest : public testing::Test {
  protected:

@@ -17,6 +17,7 @@
 
 namespace {
 
+using testsupport::Click;
 using testsupport::LogCapture;
 using testsupport::ModalAnswers;
 using testsupport::PumpUntil;
@@ -226,12 +227,6 @@ TEST_F(WizardDialogTest, ButtonsFollowTheStep) {
     EXPECT_EQ(m_dialog->GetNextButton()->IsEnabled(), c.canGoForward) << c.index;
     EXPECT_TRUE(m_dialog->GetExitButton()->IsEnabled());
   }
-}
-
-void Click(wxButton* button) {
-  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-  click.SetEventObject(button);
-  button->ProcessWindowEvent(click);
 }
 
 TEST_F(WizardDialogTest, NextAndPreviousFollowTheStepsTargets) {
