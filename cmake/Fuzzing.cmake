@@ -12,8 +12,10 @@ if(FUZZ)
   if(SANITIZE OR SANITIZE_THREAD)
     message(FATAL_ERROR "FUZZ brings its own sanitizers; build it in a folder of its own")
   endif()
+  # -O1 and line tables: the fuzzers still run fast, and the tree builds in far less time
+  # than with -O2 -g.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-                      -fno-omit-frame-pointer)
+                      -fno-omit-frame-pointer -O1 -gline-tables-only)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
   # Builds the fuzzers and what they link, and nothing else of the tree.
   add_custom_target(fuzzers)

@@ -7,9 +7,10 @@ option(SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF
 option(SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
 
 set(LOADER_SANITIZER_ENVIRONMENT "")
-# Light optimisation and line tables only: a sanitizer build compiles in about half the time
-# that -O2 -g takes, and its reports still name file and line.
-set(sanitizer_code_options -O1 -g1 -fno-omit-frame-pointer)
+# No optimisation and line tables only: a sanitizer build compiles in about half the time that
+# -O2 -g takes, and its reports still name file and line. The tests wait on the line far more
+# than they compute, so the slower code costs them little.
+set(sanitizer_code_options -O0 -g1 -fno-omit-frame-pointer)
 set(suppressions ${CMAKE_SOURCE_DIR}/tests/sanitizers)
 if(SANITIZE AND SANITIZE_THREAD)
   message(FATAL_ERROR "SANITIZE and SANITIZE_THREAD need separate build folders")
