@@ -17,9 +17,8 @@ namespace {
 
 using testsupport::LogCapture;
 
-const std::string kDir = testing::TempDir() + "planning_cmdline_";
 
-std::string Path(const std::string& name) { return kDir + name; }
+std::string Path(const std::string& name) { return testing::TempDir() + "planning_cmdline_" + name; }
 
 void SrecCat(const std::string& arguments, const std::string& out) {
   const std::string command = std::string(SREC_CAT) + " " + arguments + " -o " + Path(out);

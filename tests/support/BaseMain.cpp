@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
+#include "support/PrivateTempDir.h"
+
 int main(int argc, char** argv) {
+  const testsupport::PrivateTempDir temp;
   testing::InitGoogleTest(&argc, argv);
   wxInitializer wx;
   if (!wx.IsOk()) return 2;

@@ -6,6 +6,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "support/PrivateTempDir.h"
+
 namespace {
 
 class GuiTestApp : public wxApp {
@@ -27,6 +29,7 @@ class GuiTestApp : public wxApp {
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
 int main(int argc, char** argv) {
+  const testsupport::PrivateTempDir temp;
   testing::InitGoogleTest(&argc, argv);
   if (!wxEntryStart(argc, argv)) return 2;
   if (!wxTheApp->CallOnInit()) return 2;
