@@ -13,6 +13,7 @@
 #include "sim/SimDq34.h"
 #include "sim/SimDsp.h"
 #include "sim/SimModuleLoader.h"
+#include "support/ParamName.h"
 #include "tests/programmers/DspTestSupport.h"
 
 namespace {
@@ -100,8 +101,6 @@ TEST_P(DspStepsSharedTest, RetryStartsAgainWithTheBootHandshake) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, DspStepsSharedTest, testing::ValuesIn(kModules),
-                         [](const testing::TestParamInfo<DspModule>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testsupport::ParamName());
 
 }  // namespace

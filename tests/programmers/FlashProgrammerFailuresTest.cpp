@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/SimModuleLoader.h"
+#include "support/ParamName.h"
 #include "tests/programmers/FlashProgrammersFixture.h"
 
 using flashtest::Module;
@@ -268,8 +269,6 @@ TEST_P(FlashProgrammerFailuresTest, LogsAndRecordsTheFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FlashProgrammerFailuresTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<FailureCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testsupport::ParamName());
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "sim/SimVxp.h"
 #include "sim/SimZp61Module.h"
 #include "support/LogCapture.h"
+#include "support/ParamName.h"
 #include "tests/programmers/DspTestSupport.h"
 #include "tests/programmers/WizardRun.h"
 #include "wizard/UpgradeStep.h"
@@ -200,9 +201,7 @@ TEST_P(FileOptionRun, LoadsTheModuleAndClosesBySelf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, FileOptionRun, testing::ValuesIn(kFileRuns),
-                         [](const testing::TestParamInfo<FileRun>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testsupport::ParamName());
 
 // The display controller and video board steps, entered with the state detection leaves.
 TEST(FlashModulesInWizard, LoadTheModuleToTheSummary) {
@@ -331,9 +330,7 @@ TEST_P(DspBoardInWizard, ChosenBoardIsLoadedAndTheOtherStepSkipped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, DspBoardInWizard, testing::ValuesIn(kDspBoards),
-                         [](const testing::TestParamInfo<DspBoardRun>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testsupport::ParamName());
 
 // The video module steps entered as detection leaves the state: the ZP61 step alone, and
 // the ZP41's two steps one after the other.

@@ -16,6 +16,7 @@
 #include "programmers/Vxp2Programmer.h"
 #include "sim/SimVideoMcu.h"
 #include "sim/SimVxp.h"
+#include "support/ParamName.h"
 #include "tests/programmers/ProgrammerFixture.h"
 #include "tests/programmers/RawImageFile.h"
 
@@ -152,9 +153,7 @@ INSTANTIATE_TEST_SUITE_P(FailureTable, Vxp1FailureTest,
                                                      CSimBlockFault::kWrongAck,
                                                      {"programming error"},
                                                      kResultProgramError}),
-                         [](const testing::TestParamInfo<Vxp1Failure>& info) {
-                           return info.param.name;
-                         });
+                         testsupport::ParamName());
 
 class Vxp2ProgrammerTest : public programmertest::ProgrammerFixture {
  protected:
@@ -351,6 +350,6 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {"programming parallel flash", "programming error"},
                     kResultProgramError}),
-    [](const testing::TestParamInfo<Vxp2Failure>& info) { return info.param.name; });
+    testsupport::ParamName());
 
 }  // namespace

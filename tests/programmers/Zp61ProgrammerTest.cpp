@@ -13,6 +13,7 @@
 #include "programmers/ResultTexts.h"
 #include "programmers/Zp61Programmer.h"
 #include "sim/SimZp61Module.h"
+#include "support/ParamName.h"
 #include "tests/programmers/ProgrammerFixture.h"
 #include "tests/programmers/RawImageFile.h"
 
@@ -257,6 +258,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  "SPI Flash 1: checksum error"},
                                 kResultChecksumError,
                                 1}),
-    [](const testing::TestParamInfo<Zp61Failure>& info) { return info.param.name; });
+    testsupport::ParamName());
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ParamName.h"
 #include "wizard/StepSequence.h"
 
 namespace {
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                  -1,
                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
         WalkCase{"NextFromSummaryFindsNothing", kAll, 17, STEP_NEXT, -1, {}}),
-    [](const testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
+    testsupport::ParamName());
 
 TEST(StepTargets, ValidSet) {
   for (int t = -2; t <= 22; ++t) {
