@@ -5,15 +5,17 @@
 # a folder of its own beside the normal one; any sanitizer finding fails its test.
 #
 # The tests mostly wait on serial time-outs and the simulated line, so each build's tests run
-# while the next build compiles at the lowest priority, and several tests run per core (the
-# ones with a window still take the display one at a time).
+# while the next build compiles at the lowest priority, and two tests run per core (the ones
+# with a window still take the display one at a time). More would not shorten the run, which
+# waits on the builds, and would starve the simulated units: detection gives a unit only the
+# 100 ms it gives a real one to answer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 build=${BUILD_DIR:-build}
 jobs=$(nproc)
-test_jobs=$((jobs * 4))
+test_jobs=$((jobs * 2))
 
 # configure_and_build <folder> <cmake options...>
 configure_and_build() {
