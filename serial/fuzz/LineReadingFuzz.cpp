@@ -1,10 +1,12 @@
 // libFuzzer target: any bytes from the unit, through a pseudo-terminal into CComPort's ReadLine
 // and WaitForMatch with the patterns the loader waits for. The first byte picks the operation.
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -30,7 +32,12 @@ struct Link {
   void Send(const std::string& bytes) const {
     for (size_t done = 0; done < bytes.size();) {
       const ssize_t n = write(master, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) std::abort();
+      // libFuzzer's own timer signals may interrupt the write; that is not a finding.
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        perror("write to the pty master");
+        std::abort();
+      }
       done += size_t(n);
     }
   }
