@@ -1,6 +1,14 @@
 # wx::base (wxBase only) and wx::gui (core, html, adv) as imported interface targets,
 # taken from wx-config so the two sets of flags never mix.
-find_program(WX_CONFIG NAMES wx-config REQUIRED)
+# A Windows build takes the toolkit built for it, never the system's own.
+if(CMAKE_CROSSCOMPILING)
+  if(NOT LOADER_WX_PREFIX)
+    message(FATAL_ERROR "Set LOADER_WX_PREFIX to the output of scripts/build-wx-mingw.sh")
+  endif()
+  find_program(WX_CONFIG NAMES wx-config PATHS ${LOADER_WX_PREFIX}/bin NO_DEFAULT_PATH REQUIRED)
+else()
+  find_program(WX_CONFIG NAMES wx-config REQUIRED)
+endif()
 
 function(wx_make_target name libs)
   execute_process(COMMAND ${WX_CONFIG} --unicode=yes --version=3.2 --cxxflags ${libs}
