@@ -45,6 +45,11 @@ bool ParseArguments(CUpgradeSetup& setup) {
 
 }  // namespace
 
+#ifdef __WINDOWS__
+// Windows passes the command line as UTF-16, which holds every file name: the toolkit's own
+// entry splits it, and Initialize keeps those arguments for the loader.
+wxIMPLEMENT_WXWIN_MAIN
+#else
 int main(int argc, char** argv) {
   KeepFileNameBytes();
   Arguments() = ArgumentsFromBytes(argc, argv);
@@ -56,8 +61,12 @@ int main(int argc, char** argv) {
   int toolkitArgc = argc;
   return wxEntry(toolkitArgc, toolkitArgv.data());
 }
+#endif
 
 bool upgradeApp::Initialize(int& argc, wxChar** argv) {
+#ifdef __WINDOWS__
+  Arguments().assign(argv, argv + argc);
+#endif
   bool started;
   {
     wxLogNull quiet;  // the toolkit's complaint is replaced by the line below

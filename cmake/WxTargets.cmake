@@ -47,3 +47,13 @@ endfunction()
 
 wx_make_target(wx::base base)
 wx_make_target(wx::gui "std,html,adv")
+
+# The resource compiler's flags for the toolkit's own resources (wx/msw/wx.rc): its include
+# folder and the definitions that pick the manifest.
+if(WIN32)
+  execute_process(COMMAND ${WX_CONFIG} --rescomp OUTPUT_VARIABLE rescomp
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(rescomp UNIX_COMMAND "${rescomp}")
+  list(POP_FRONT rescomp)  # the compiler itself
+  set(LOADER_WX_RC_FLAGS ${rescomp})
+endif()
