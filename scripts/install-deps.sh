@@ -10,6 +10,9 @@ packages=(
   xvfb xauth imagemagick libx11-dev
   srecord
   clang libclang-rt-dev llvm  # fuzzers; llvm-symbolizer names frames in sanitizer reports
+  # The Windows build: cross compiler, zlib for it, the installer maker, Wine to test it;
+  # the toolkit for it is built from Debian's source (scripts/build-wx-mingw.sh).
+  g++-mingw-w64-x86-64 libz-mingw-w64-dev nsis wine wine64 xz-utils
 )
 
 missing=()

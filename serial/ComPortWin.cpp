@@ -45,17 +45,12 @@ DWORD ClampMs(long long ms) {
   return static_cast<DWORD>(std::min<long long>(std::max<long long>(ms, 0), MAXDWORD - 1));
 }
 
-// How long the next read call may wait. totalMs > 0: until that many milliseconds have
-// passed or the requested count has arrived. atLeastOne: return as soon as any byte is
-// there. 0 (either way): at once, with whatever is buffered.
-bool SetReadTimeouts(HANDLE handle, DWORD totalMs, bool atLeastOne) {
+// How long the next read call may wait: until totalMs have passed or the requested count
+// has arrived; 0 returns at once with whatever is buffered.
+bool SetReadTimeouts(HANDLE handle, DWORD totalMs) {
   COMMTIMEOUTS timeouts{};
   if (totalMs == 0) {
     timeouts.ReadIntervalTimeout = MAXDWORD;
-  } else if (atLeastOne) {
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-    timeouts.ReadTotalTimeoutConstant = totalMs;
   } else {
     timeouts.ReadTotalTimeoutConstant = totalMs;
   }
@@ -190,7 +185,7 @@ bool CComPort::SetBaudRate(int baudRate) {
 bool CComPort::SetReadTimeout(int timeoutMs) {
   if (!IsOpen()) return false;
   m_readTimeoutMs = std::max(timeoutMs, 0);
-  return SetReadTimeouts(AsHandle(m_handle), static_cast<DWORD>(m_readTimeoutMs), false);
+  return SetReadTimeouts(AsHandle(m_handle), static_cast<DWORD>(m_readTimeoutMs));
 }
 
 bool CComPort::Write(const void* data, size_t length) {
@@ -220,8 +215,7 @@ size_t CComPort::ReadUntil(uint8_t* bytes, size_t length, Clock::time_point dead
     const DWORD leftMs = ClampMs(MillisecondsUntil(deadline));
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(length - got, MAXDWORD));
     DWORD n = 0;
-    if (!SetReadTimeouts(handle, leftMs, false) ||
-        !ReadFile(handle, bytes + got, chunk, &n, nullptr)) {
+    if (!SetReadTimeouts(handle, leftMs) || !ReadFile(handle, bytes + got, chunk, &n, nullptr)) {
       m_lost = true;
       SleepUntil(deadline);
       break;
@@ -236,18 +230,24 @@ bool CComPort::FillBuffer(Clock::time_point deadline) {
   m_inStart = m_inEnd = 0;
   const HANDLE handle = AsHandle(m_handle);
   for (;;) {
+    // One byte with what is left of the time, which returns as soon as it arrives, then
+    // whatever else is buffered without waiting. (The "any byte ends the wait" setting of
+    // the time-outs is not honoured everywhere: it can hold a read for its full time.)
     const DWORD leftMs = ClampMs(MillisecondsUntil(deadline));
-    DWORD n = 0;
-    if (!SetReadTimeouts(handle, leftMs, true) ||
-        !ReadFile(handle, m_in, sizeof m_in, &n, nullptr)) {
+    DWORD first = 0;
+    DWORD more = 0;
+    const bool ok = SetReadTimeouts(handle, leftMs) &&
+                    ReadFile(handle, m_in, leftMs == 0 ? sizeof m_in : 1, &first, nullptr) &&
+                    (leftMs == 0 || first == 0 ||
+                     (SetReadTimeouts(handle, 0) &&
+                      ReadFile(handle, m_in + 1, sizeof m_in - 1, &more, nullptr)));
+    if (!ok) {
       m_lost = true;
       SleepUntil(deadline);
       return false;
     }
-    if (n > 0) {
-      m_inEnd = n;
-      return true;
-    }
+    m_inEnd = first + more;
+    if (m_inEnd > 0) return true;
     if (leftMs == 0 || Clock::now() >= deadline) return false;
   }
 }

@@ -28,16 +28,24 @@ wxString FileNamePart(const wxString& text) {
 wxString CSettingsBackup::Folder() {
   if (!g_testFolder.empty()) return g_testFolder;
   wxString base;
+#ifdef __WINDOWS__
+  // The user's local application data: settings of one unit belong to this computer.
+  if (!wxGetEnv("LOCALAPPDATA", &base) || base.empty()) {
+    base = wxGetHomeDir() + "\\AppData\\Local";
+  }
+  return base + "\\" + kFolderName;
+#else
   if (!wxGetEnv("XDG_DATA_HOME", &base) || base.empty()) {
     base = wxGetHomeDir() + "/.local/share";
   }
   return base + "/" + kFolderName;
+#endif
 }
 
 void CSettingsBackup::SetFolderForTesting(const wxString& folder) { g_testFolder = folder; }
 
 CSettingsBackup::CSettingsBackup(const wxString& model, const wxString& serial)
-    : m_path(Folder() + "/settings-" + FileNamePart(model) + "-" + FileNamePart(serial) + ".txt") {}
+    : m_path(Folder() + wxFILE_SEP_PATH + "settings-" + FileNamePart(model) + "-" + FileNamePart(serial) + ".txt") {}
 
 bool CSettingsBackup::Exists() const { return wxFileName::FileExists(m_path); }
 
