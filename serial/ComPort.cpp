@@ -31,6 +31,19 @@ CComPort::CComPort() = default;
 
 CComPort::~CComPort() { Close(); }
 
+bool CComPort::Open(const wxString& portName, int baudRate) {
+  Close();
+  m_openStatus = PortOpenStatus();
+  m_lost = false;
+  return OpenDevice(portName, baudRate);
+}
+
+bool CComPort::FailOpen(PortOpenError error, int systemError) {
+  m_openStatus.error = error;
+  m_openStatus.systemError = systemError;
+  return false;
+}
+
 bool CComPort::WriteByte(uint8_t byte) { return Write(&byte, 1); }
 
 bool CComPort::SendCommand(const wxString& text, bool leadingCR, bool trailingCR) {
@@ -63,6 +76,22 @@ bool CComPort::Read(void* buffer, size_t length, size_t* received, int timeoutMs
   if (got < length) got += ReadUntil(bytes + got, length - got, deadline);
   if (received) *received = got;
   return got == length;
+}
+
+size_t CComPort::ReadUntil(uint8_t* bytes, size_t length, Clock::time_point deadline) {
+  size_t got = 0;
+  while (got < length) {
+    const size_t n = ReadSome(bytes + got, length - got, deadline);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+bool CComPort::FillBuffer(Clock::time_point deadline) {
+  m_inStart = 0;
+  m_inEnd = ReadSome(m_in, sizeof m_in, deadline);
+  return m_inEnd > 0;
 }
 
 size_t CComPort::TakeBuffered(uint8_t* bytes, size_t length) {

@@ -128,11 +128,17 @@ class CComPort {
   static constexpr size_t kMaxLineBytes = 4096;
 
  private:
+  // The system's part of Open: the port is closed and m_openStatus clear on entry.
+  bool OpenDevice(const wxString& portName, int baudRate);
+  // The system's read: waits until deadline for at least one byte, then returns at once
+  // with up to length of what has arrived; 0 on time-out. A device found gone sets m_lost
+  // and sleeps out the deadline before returning 0.
+  size_t ReadSome(uint8_t* bytes, size_t length, std::chrono::steady_clock::time_point deadline);
   // Reads what the driver has into m_in (which must be empty), waiting for at least one
   // byte until deadline. False on time-out or when the device is gone.
   bool FillBuffer(std::chrono::steady_clock::time_point deadline);
   // Reads straight from the device into bytes until length arrived or deadline; returns
-  // the count. A device found gone sets m_lost and sleeps out the deadline.
+  // the count.
   size_t ReadUntil(uint8_t* bytes, size_t length, std::chrono::steady_clock::time_point deadline);
   // Moves up to length buffered bytes to bytes; returns the count.
   size_t TakeBuffered(uint8_t* bytes, size_t length);

@@ -122,16 +122,7 @@ wxString ReadSysText(const std::string& path) {
 
 }  // namespace
 
-bool CComPort::FailOpen(PortOpenError error, int systemError) {
-  m_openStatus.error = error;
-  m_openStatus.systemError = systemError;
-  return false;
-}
-
-bool CComPort::Open(const wxString& portName, int baudRate) {
-  Close();
-  m_openStatus = PortOpenStatus();
-  m_lost = false;
+bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
   const wxString path = portName.StartsWith("/") ? portName : "/dev/" + portName;
   // Lock files and /proc name the device itself, not a link to it.
   char* real = realpath(path.fn_str(), nullptr);
@@ -274,46 +265,20 @@ bool CComPort::Write(const void* data, size_t length) {
   return true;
 }
 
-size_t CComPort::ReadUntil(uint8_t* bytes, size_t length, Clock::time_point deadline) {
-  size_t got = 0;
+size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) {
   bool hungUp = false;
-  while (got < length) {
-    const ssize_t n = ::read(m_fd, bytes + got, length - got);
-    if (n > 0) {
-      got += static_cast<size_t>(n);
-      continue;
-    }
+  for (;;) {
+    const ssize_t n = ::read(m_fd, bytes, length);
+    if (n > 0) return static_cast<size_t>(n);
     if (n < 0 && errno == EINTR) continue;
     // End of file or EIO, or nothing left to drain after a hang-up: the device is gone.
     if (n == 0 || errno != EAGAIN || hungUp) {
       m_lost = true;
       SleepUntil(deadline);
-      break;
+      return 0;
     }
     const short revents = WaitFor(m_fd, POLLIN, deadline);
-    if (revents == 0) break;
-    hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-  }
-  return got;
-}
-
-bool CComPort::FillBuffer(Clock::time_point deadline) {
-  m_inStart = m_inEnd = 0;
-  bool hungUp = false;
-  for (;;) {
-    const ssize_t n = ::read(m_fd, m_in, sizeof m_in);
-    if (n > 0) {
-      m_inEnd = static_cast<size_t>(n);
-      return true;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || errno != EAGAIN || hungUp) {
-      m_lost = true;
-      SleepUntil(deadline);
-      return false;
-    }
-    const short revents = WaitFor(m_fd, POLLIN, deadline);
-    if (revents == 0) return false;
+    if (revents == 0) return 0;
     hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
 }

@@ -89,16 +89,7 @@ wxString WithoutPortSuffix(wxString name, const wxString& port) {
 
 }  // namespace
 
-bool CComPort::FailOpen(PortOpenError error, int systemError) {
-  m_openStatus.error = error;
-  m_openStatus.systemError = systemError;
-  return false;
-}
-
-bool CComPort::Open(const wxString& portName, int baudRate) {
-  Close();
-  m_openStatus = PortOpenStatus();
-  m_lost = false;
+bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
   // The device namespace takes every port, COM10 and above included.
   const wxString path = portName.StartsWith("\\\\.\\") ? portName : "\\\\.\\" + portName;
   const HANDLE handle = CreateFileW(path.wc_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -206,29 +197,9 @@ bool CComPort::Write(const void* data, size_t length) {
   return true;
 }
 
-size_t CComPort::ReadUntil(uint8_t* bytes, size_t length, Clock::time_point deadline) {
+size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) {
   const HANDLE handle = AsHandle(m_handle);
-  size_t got = 0;
-  for (;;) {
-    // Each call waits for what is left of the operation's time, so a read cut short by
-    // the driver never waits longer in total.
-    const DWORD leftMs = ClampMs(MillisecondsUntil(deadline));
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(length - got, MAXDWORD));
-    DWORD n = 0;
-    if (!SetReadTimeouts(handle, leftMs) || !ReadFile(handle, bytes + got, chunk, &n, nullptr)) {
-      m_lost = true;
-      SleepUntil(deadline);
-      break;
-    }
-    got += n;
-    if (got == length || leftMs == 0 || Clock::now() >= deadline) break;
-  }
-  return got;
-}
-
-bool CComPort::FillBuffer(Clock::time_point deadline) {
-  m_inStart = m_inEnd = 0;
-  const HANDLE handle = AsHandle(m_handle);
+  const DWORD room = static_cast<DWORD>(std::min<size_t>(length, MAXDWORD));
   for (;;) {
     // One byte with what is left of the time, which returns as soon as it arrives, then
     // whatever else is buffered without waiting. (The "any byte ends the wait" setting of
@@ -237,18 +208,17 @@ bool CComPort::FillBuffer(Clock::time_point deadline) {
     DWORD first = 0;
     DWORD more = 0;
     const bool ok = SetReadTimeouts(handle, leftMs) &&
-                    ReadFile(handle, m_in, leftMs == 0 ? sizeof m_in : 1, &first, nullptr) &&
-                    (leftMs == 0 || first == 0 ||
+                    ReadFile(handle, bytes, leftMs == 0 ? room : 1, &first, nullptr) &&
+                    (leftMs == 0 || first == 0 || room == 1 ||
                      (SetReadTimeouts(handle, 0) &&
-                      ReadFile(handle, m_in + 1, sizeof m_in - 1, &more, nullptr)));
+                      ReadFile(handle, bytes + 1, room - 1, &more, nullptr)));
     if (!ok) {
       m_lost = true;
       SleepUntil(deadline);
-      return false;
+      return 0;
     }
-    m_inEnd = first + more;
-    if (m_inEnd > 0) return true;
-    if (leftMs == 0 || Clock::now() >= deadline) return false;
+    if (first + more > 0) return first + more;
+    if (leftMs == 0 || Clock::now() >= deadline) return 0;
   }
 }
 

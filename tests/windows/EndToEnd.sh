@@ -5,16 +5,8 @@
 # module in one run. The files come from srec_cat, the expected flash contents too.
 # usage: EndToEnd.sh <unitsim> <wine prefix> <loader.exe> <work folder>
 set -u
-unitsim=$1
-export WINEPREFIX=$2
-loader=$3
-work=$4
 . "$(dirname "$0")/WineCommon.sh"
-wine_prefix || exit 1
-
-rm -rf "$work"
-mkdir -p "$work/flash"
-cd "$work" || exit 1
+wine_setup "$@"
 mcu_file="прошивка-mcu.s28"
 srec_cat -generate 0x0C0000 0x0C2000 -repeat-string 'Windows loader end to end. ' \
   -o "$mcu_file" -Motorola -address-length=3 2>/dev/null
@@ -40,7 +32,7 @@ run_loader() {
   sim_start "$unitsim" --flash-dir flash || return 1
   com_attach "$SIM_PTY" || return 1
   timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    "$WINE" "$loader" -com "$TEST_COM_PORT" "$@" -fast >"$name.out" 2>&1
+    "$WINE" "$program" -com "$TEST_COM_PORT" "$@" -fast >"$name.out" 2>&1
   local status=$?
   sim_stop
   [ "$status" -eq 0 ] || { fail "$name: loader.exe ended with status $status"; return 1; }

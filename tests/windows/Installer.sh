@@ -4,15 +4,8 @@
 # file by itself; a silent uninstall removes it all again.
 # usage: Installer.sh <unitsim> <wine prefix> <loader-setup.exe> <work folder>
 set -u
-unitsim=$1
-export WINEPREFIX=$2
-setup=$3
-work=$4
 . "$(dirname "$0")/WineCommon.sh"
-wine_prefix || exit 1
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
+wine_setup "$@"
 
 fail() {
   echo "FAILED: $1"
@@ -20,7 +13,7 @@ fail() {
 }
 unix_path() { "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 
-timeout 300 "$WINE" "$setup" /S || fail "loader-setup.exe /S ended with status $?"
+timeout 300 "$WINE" "$program" /S || fail "loader-setup.exe /S ended with status $?"
 local_data=$(unix_path 'C:\users\'"$(id -un)"'\AppData\Local')
 folder="$local_data/Programs/Q82A-Q86 Firmware Loader"
 [ -f "$folder/loader.exe" ] || fail "no loader.exe in $folder"

@@ -1,8 +1,8 @@
 # Shared by the scripts that run the Windows build under Wine: a Wine prefix of the build
 # tree's own, a simulated unit on a pseudo-terminal reached as COM5, and an end to both
-# that runs however the script leaves. Sourced, with WINEPREFIX set by the caller.
-# Every wait is bounded: a simulated unit that does not start, or a Wine that does not
-# come up, fails the test instead of holding it.
+# that runs however the script leaves. Sourced. Every wait is bounded: a Wine that does not
+# come up fails the test instead of holding it.
+. "$(dirname "${BASH_SOURCE[0]}")/../support/UnitSim.sh"
 
 export WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko download prompt (nothing here uses .NET or HTML rendering by Wine).
@@ -12,14 +12,26 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 WINE=/usr/lib/wine/wine64
 [ -x "$WINE" ] || WINE=wine64
 TEST_COM_PORT=COM5
-SIM_PID=""
 
 wine_stop() {
-  [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
-  SIM_PID=""
+  sim_stop
   wineserver -k 2>/dev/null || true
 }
 trap wine_stop EXIT
+
+# wine_setup <unitsim> <wine prefix> <program> [work folder]: sets unitsim, WINEPREFIX and
+# program, makes the prefix if needed and the work folder anew, and goes into it.
+wine_setup() {
+  unitsim=$1
+  export WINEPREFIX=$2
+  program=$3
+  wine_prefix || exit 1
+  if [ $# -ge 4 ]; then
+    rm -rf "$4"
+    mkdir -p "$4"
+    cd "$4" || exit 1
+  fi
+}
 
 # Creates the prefix once (about half a minute); later runs find it ready.
 wine_prefix() {
@@ -28,30 +40,6 @@ wine_prefix() {
   timeout 300 "$WINE" wineboot -i >/dev/null 2>&1 || true
   timeout 120 wineserver -w
   [ -f "$WINEPREFIX/system.reg" ] || { echo "Wine prefix $WINEPREFIX was not created"; return 1; }
-}
-
-# sim_start <unitsim> <options...>: a simulated unit in the background; SIM_PTY is its line.
-sim_start() {
-  local unitsim=$1 out
-  shift
-  out=$(mktemp)
-  "$unitsim" --quiet --ignore-stdin "$@" >"$out" 2>"$out.err" &
-  SIM_PID=$!
-  for _ in $(seq 100); do
-    SIM_PTY=$(head -n 1 "$out")
-    [ -n "$SIM_PTY" ] && break
-    sleep 0.1
-  done
-  rm -f "$out"
-  [ -n "$SIM_PTY" ] || { echo "the simulated unit did not start: $(cat "$out.err")"; return 1; }
-  rm -f "$out.err"
-}
-
-# sim_stop: ends the simulated unit and waits for it (it writes its flash files at the end).
-sim_stop() {
-  kill "$SIM_PID" 2>/dev/null
-  wait "$SIM_PID" 2>/dev/null
-  SIM_PID=""
 }
 
 # com_attach <pty>: the pty becomes COM5, listed in the registry as Windows lists serial
