@@ -15,7 +15,7 @@ TEST_COM_PORT=COM5
 
 wine_stop() {
   sim_stop
-  wineserver -k 2>/dev/null || true
+  wineserver -k >/dev/null 2>&1 || true
 }
 trap wine_stop EXIT
 
@@ -45,11 +45,11 @@ wine_prefix() {
 # com_attach <pty>: the pty becomes COM5, listed in the registry as Windows lists serial
 # ports. Wine reads its port table when its server starts, hence the restart.
 com_attach() {
-  wineserver -k 2>/dev/null || true
-  timeout 60 wineserver -w 2>/dev/null || true
+  wineserver -k >/dev/null 2>&1 || true
+  timeout 60 wineserver -w >/dev/null 2>&1 || true
   ln -sfn "$1" "$WINEPREFIX/dosdevices/$(echo "$TEST_COM_PORT" | tr 'A-Z' 'a-z')"
   timeout 120 "$WINE" reg add 'HKLM\Software\Wine\Ports' /v "$TEST_COM_PORT" /d "$1" /f \
     >/dev/null 2>&1 || { echo "cannot register $TEST_COM_PORT with Wine"; return 1; }
-  wineserver -k 2>/dev/null || true
-  timeout 60 wineserver -w 2>/dev/null || true
+  wineserver -k >/dev/null 2>&1 || true
+  timeout 60 wineserver -w >/dev/null 2>&1 || true
 }
