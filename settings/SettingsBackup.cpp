@@ -319,6 +319,11 @@ bool CSettingsBackup::Load(const wxString& path, SettingsMap& values, wxString& 
       problem = LineProblem(i + 1, raw.empty() ? "the line is empty" : "the line is not UTF-8 text");
       return false;
     }
+    // The unit ends its lines with a carriage return, so no value it sent holds one.
+    if (raw.find('\r') != std::string::npos) {
+      problem = LineProblem(i + 1, "the line holds a carriage return");
+      return false;
+    }
     const wxString key = line.BeforeFirst('=');
     if (line.Find('=') == wxNOT_FOUND || defaults.GetValues().count(key) == 0) {
       problem = LineProblem(i + 1, wxString::Format("%s is not a setting the loader knows", key));
