@@ -19,6 +19,10 @@ enum class ReadFault {
   Checksum,        // a record whose checksum does not add up
   OutsideRegions,  // a data record that fits no memory region of the module
   BadNumber,       // a DSP word list entry that is no 32-bit number
+  NoEndRecord,     // an Intel HEX file without its end-of-file record: cut short
+  NoClosingRecord, // an S-record file without a count or termination record: cut short
+  CountMismatch,   // an S-record count record that disagrees with the data records before it
+  Changed,         // the file gave fewer bytes than its size: it changed while being read
 };
 
 class CReadError {
@@ -32,7 +36,8 @@ class CReadError {
 
   ReadFault m_fault = ReadFault::None;
   size_t m_line = 0;          // 1-based; 0 = the file as a whole
-  size_t m_actualSize = 0;    // WrongSize and TooLarge
-  size_t m_expectedSize = 0;  // WrongSize; TooLarge: the largest size taken
+  size_t m_actualSize = 0;    // WrongSize and TooLarge; CountMismatch: the records found
+  size_t m_expectedSize = 0;  // WrongSize; TooLarge: the largest size taken; CountMismatch:
+                              // the count the record gives
   wxString m_module;          // NoData: the module's name
 };
