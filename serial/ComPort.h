@@ -83,7 +83,9 @@ class CComPort {
   // each further byte still gets minMs. Bytes 0x80..0xFF become U+FF80..U+FFFF.
   // The port is read in chunks into the object's own buffer; bytes after the line stay
   // there for the next operation. A line that reaches kMaxLineBytes without a terminator
-  // is garbage: false, with those bytes consumed.
+  // is garbage: false, with those bytes consumed. The rest of it, up to its line end, is
+  // not handed back as a line: the following ReadLine calls drop it before they read one
+  // (at most kMaxLineBytes of it per call, which is then false). Read and Purge forget it.
   // On false, line holds what was collected so far.
   bool ReadLine(wxString& line, int totalMs, int minMs);
   // Reads lines until one matches the extended regular expression (search semantics
@@ -132,6 +134,7 @@ class CComPort {
   int m_readTimeoutMs = kDefaultReadTimeoutMs;
   bool m_setExclusive = false;  // this object set TIOCEXCL
   bool m_lost = false;
+  bool m_dropLineTail = false;  // ReadLine cut a line: its rest is dropped up to its end
   PortOpenStatus m_openStatus;
   CPortLockFile m_lock;
   static constexpr size_t kReadChunkBytes = 1024;
