@@ -43,7 +43,8 @@ class CComPort {
   // object holds all three claims: its own lock file, flock() and TIOCEXCL.
   // On failure the port is left closed and GetOpenStatus() says why.
   bool Open(const wxString& portName, int baudRate);
-  // Why the latest Open failed (kNone after a successful one).
+  // Why the latest Open failed (kNone after a successful one), and in lockNote, whatever the
+  // result, why the device goes without a lock file of ours.
   const PortOpenStatus& GetOpenStatus() const { return m_openStatus; }
   // Idempotent; releases the claims this object took (the exclusive flag only if it set
   // it, the lock file only if it created it), so the device can be opened again.
