@@ -241,9 +241,9 @@ bool CPortLockFile::Acquire(const std::string& devicePath, PortOpenStatus& statu
     // and the device's own permissions decide.
     if (owner >= 0 && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
       const int error = errno;
-      status.lockNote = wxString::Format("used without a lock file: the stale lock file %s "
-                                         "cannot be removed (%s)",
-                                         path, ErrorText(error));
+      status.lockNote = wxString::Format(
+          "used without a lock file: the stale lock file %s cannot be removed (%s)", path,
+          ErrorText(error));
       return true;
     }
 

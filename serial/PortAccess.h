@@ -61,9 +61,9 @@ class CPortLockFile {
 
 // A process other than this one that has devicePath (a real path) open, or 0; the first one
 // found. A descriptor on a node under /dev counts when it is the same device (compared by
-// device number, so another node of the device counts too). The far end of a pseudo-terminal (a process that holds
-// its master) is the line's peer, not a competitor, so its descriptors on the slave do not
-// count. Without root only this user's processes are visible.
+// device number, so another node of the device counts too). The far end of a pseudo-terminal (a
+// process that holds its master) is the line's peer, not a competitor, so its descriptors on the
+// slave do not count. Without root only this user's processes are visible.
 pid_t FindOtherHolder(const std::string& devicePath, wxString& name);
 
 // The command name of a process ("minicom"), empty when it cannot be read.

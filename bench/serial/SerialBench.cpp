@@ -105,7 +105,8 @@ class DescriptorHolders {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     const int perChild = static_cast<int>(std::min<rlim_t>(limit.rlim_max, 1 << 20)) - 64;
-    for (int left = count; left > 0 && perChild > 0; left -= perChild) Spawn(std::min(left, perChild));
+    for (int left = count; left > 0 && perChild > 0; left -= perChild)
+      Spawn(std::min(left, perChild));
   }
   ~DescriptorHolders() {
     for (const pid_t child : m_children) kill(child, SIGKILL);
@@ -158,21 +159,25 @@ void OpenWithManyDescriptors(const std::string& ptyPath) {
   CPortLockFile::SetLockDirForTesting(lockDir);
   std::printf("\nOpening a port while other processes hold many descriptors (median of %d)\n",
               kOpenRounds);
-  std::printf("%12s %14s %10s\n", "descriptors", "holder scan ms", "Open ms");
+  // CPU time beside the wall time: on a machine shared with other work it is the steadier.
+  std::printf("%12s %10s %10s %10s\n", "descriptors", "scan ms", "scan cpu", "Open ms");
   for (const int count : kHeldDescriptors) {
     const DescriptorHolders holders(count);
-    std::vector<double> scans, opens;
+    std::vector<double> scans, scanCpu, opens;
     for (int i = 0; i < kOpenRounds; ++i) {
       wxString name;
+      const double cpuBefore = ProcessCpuMs();
       auto start = Clock::now();
       FindOtherHolder(ptyPath, name);
       scans.push_back(MsBetween(start, Clock::now()));
+      scanCpu.push_back(ProcessCpuMs() - cpuBefore);
       CComPort port;
       start = Clock::now();
       port.Open(ptyPath, 115200);
       opens.push_back(MsBetween(start, Clock::now()));
     }
-    std::printf("%12d %14.1f %10.1f\n", holders.Held(), Median(scans), Median(opens));
+    std::printf("%12d %10.1f %10.1f %10.1f\n", holders.Held(), Median(scans), Median(scanCpu),
+                Median(opens));
   }
   CPortLockFile::SetLockDirForTesting("");
   wxFileName::Rmdir(lockDir, wxPATH_RMDIR_RECURSIVE);

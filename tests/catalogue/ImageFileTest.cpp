@@ -214,8 +214,8 @@ TEST(ImageFile, FilesCutShortAreRefused) {
   // srec_cat closes its files with an S5 count record alone, unless told otherwise.
   ASSERT_EQ(srec.back().substr(0, 2), "S5");
   ASSERT_GT(srec.size(), 4u);
-  const std::string noCount = "the file ends without a count or termination record; it may be "
-                              "cut short";
+  const std::string noCount =
+      "the file ends without a count or termination record; it may be cut short";
   const std::string noEnd = "the file ends without its end-of-file record; it may be cut short";
   // One data record left out before the count record.
   std::vector<std::string> gap = srec;

@@ -75,10 +75,9 @@ class PortAccessTest : public testing::Test {
       CComPort other;
       const bool opened = other.Open(pty.SlavePath(), 115200);
       const PortOpenStatus& status = other.GetOpenStatus();
-      const std::string text = std::string(opened ? "opened" : "refused") + "|" +
-                               status.Describe().ToStdString() + "|" +
-                               status.deviceGroup.ToStdString() + "|" +
-                               status.lockNote.ToStdString();
+      const std::string text =
+          std::string(opened ? "opened" : "refused") + "|" + status.Describe().ToStdString() + "|" +
+          status.deviceGroup.ToStdString() + "|" + status.lockNote.ToStdString();
       (void)!::write(result[1], text.data(), text.size());
       _exit(0);
     }
@@ -192,7 +191,8 @@ TEST_F(PortAccessTest, AStaleLockThatCannotBeRemovedLeavesTheVerdictToTheDevice)
   const std::string group = DeviceGroupName(pty.SlavePath()).ToStdString();
   EXPECT_EQ(OpenAsNobody(), "refused|permission denied|" + group +
                                 "|used without a lock file: the stale lock file " +
-                                LockPathIn(shared) + " cannot be removed (operation not permitted)");
+                                LockPathIn(shared) +
+                                " cannot be removed (operation not permitted)");
   EXPECT_EQ(access(LockPathIn(shared).c_str(), F_OK), 0);
   wxFileName::Rmdir(shared, wxPATH_RMDIR_RECURSIVE);
 }
