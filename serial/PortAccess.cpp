@@ -160,8 +160,8 @@ class ProcDir {
 
 // What one process has of the device: its descriptors are looked at by name first, and only
 // a name under /dev is compared by device number, which costs a stat. A process can have
-// many thousands of descriptors (sockets, pipes, files), so nothing here allocates per
-// descriptor.
+// many thousands of descriptors (sockets, pipes, files), so an ordinary one costs one
+// readlinkat() and no allocation.
 struct DeviceUse {
   bool holdsDevice = false;
   std::vector<std::string> masters;  // descriptors of pseudo-terminal masters, to check later
