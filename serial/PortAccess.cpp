@@ -86,13 +86,14 @@ pid_t ReadLockOwner(const std::string& path) {
 
 // The lock files this process holds, through any port object: a lock that names this
 // process and is not among them was left by an earlier process that had the same pid.
+// Never destroyed, so a port object that outlives main can still release its lock.
 std::mutex& HeldLocksMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static std::mutex* const mutex = new std::mutex;
+  return *mutex;
 }
 std::set<std::string>& HeldLocks() {
-  static std::set<std::string> paths;  // guarded by HeldLocksMutex()
-  return paths;
+  static std::set<std::string>* const paths = new std::set<std::string>;  // HeldLocksMutex()
+  return *paths;
 }
 bool HeldHere(const std::string& path) {
   const std::lock_guard<std::mutex> lock(HeldLocksMutex());
