@@ -43,7 +43,8 @@ class CComPort {
   // object holds all three claims: its own lock file, flock() and TIOCEXCL.
   // On failure the port is left closed and GetOpenStatus() says why.
   bool Open(const wxString& portName, int baudRate);
-  // Why the latest Open failed (kNone after a successful one).
+  // Why the latest Open failed (kNone after a successful one), and in lockNote, whatever the
+  // result, why the device goes without a lock file of ours.
   const PortOpenStatus& GetOpenStatus() const { return m_openStatus; }
   // Idempotent; releases the claims this object took (the exclusive flag only if it set
   // it, the lock file only if it created it), so the device can be opened again.
@@ -87,7 +88,9 @@ class CComPort {
   // each further byte still gets minMs. Bytes 0x80..0xFF become U+FF80..U+FFFF.
   // The port is read in chunks into the object's own buffer; bytes after the line stay
   // there for the next operation. A line that reaches kMaxLineBytes without a terminator
-  // is garbage: false, with those bytes consumed.
+  // is garbage: false, with those bytes consumed. The rest of it, up to its line end, is
+  // not handed back as a line: the following ReadLine calls drop it before they read one
+  // (at most kMaxLineBytes of it per call, which is then false). Read and Purge forget it.
   // On false, line holds what was collected so far.
   bool ReadLine(wxString& line, int totalMs, int minMs);
   // Reads lines until one matches the extended regular expression (search semantics
@@ -136,6 +139,7 @@ class CComPort {
   int m_readTimeoutMs = kDefaultReadTimeoutMs;
   bool m_setExclusive = false;  // this object set TIOCEXCL
   bool m_lost = false;
+  bool m_dropLineTail = false;  // ReadLine cut a line: its rest is dropped up to its end
   PortOpenStatus m_openStatus;
   CPortLockFile m_lock;
   static constexpr size_t kReadChunkBytes = 1024;
