@@ -77,7 +77,7 @@ bool ReadRegularFile(const wxString& path, size_t maxBytes, Buffer& out, CReadEr
     return false;
   }
   // The length found here is what is read: a file that grows meanwhile stays within the
-  // limit, one that shrinks gives what it still holds.
+  // limit, and one that shrinks (still being written, or replaced) is refused below.
   out.resize(size_t(size));
   size_t done = 0;
   while (done < out.size()) {
@@ -87,10 +87,12 @@ bool ReadRegularFile(const wxString& path, size_t maxBytes, Buffer& out, CReadEr
       out.clear();
       return Fail(error, ReadFault::CannotOpen);
     }
-    if (n == 0) break;
+    if (n == 0) {
+      out.clear();
+      return Fail(error, ReadFault::Changed);
+    }
     done += size_t(n);
   }
-  out.resize(done);
   return true;
 }
 

@@ -15,7 +15,8 @@
 constexpr size_t kMaxTextFileBytes = size_t(64) << 20;
 
 // Reads the regular file at path whole. Anything else (a folder, a FIFO, a device) is refused
-// without being read or waited on, and a file above maxBytes before any of it is read.
+// without being read or waited on, a file above maxBytes before any of it is read, and one
+// that gives fewer bytes than its size said as changed while being read.
 bool ReadFileBytes(const wxString& path, size_t maxBytes, std::vector<uint8_t>& bytes,
                    CReadError& error);
 

@@ -12,8 +12,8 @@ namespace {
 
 constexpr size_t kHexRecordOverhead = 5;  // count, address high, address low, type, checksum
 constexpr uint8_t kHexData = 0x00;
+constexpr uint8_t kHexEndOfFile = 0x01;
 constexpr uint8_t kHexExtendedLinear = 0x04;
-constexpr size_t kSRecordHeader = 4;  // count and a 24-bit address
 constexpr uint8_t kSRecordSum = 0xFF;
 
 uint8_t Sum(const std::vector<uint8_t>& bytes) {
@@ -22,8 +22,35 @@ uint8_t Sum(const std::vector<uint8_t>& bytes) {
   return sum;
 }
 
-bool IsS2(std::string_view line) {
-  return line.size() >= 2 && (line[0] == 'S' || line[0] == 's') && line[1] == '2';
+// The record type digit of an S-record line ('0' to '9'), or 0 for any other line.
+char SRecordType(std::string_view line) {
+  if (line.size() < 2 || (line[0] != 'S' && line[0] != 's')) return 0;
+  return line[1] >= '0' && line[1] <= '9' ? line[1] : 0;
+}
+
+bool IsDataRecord(char type) { return type == '1' || type == '2' || type == '3'; }
+bool IsCountRecord(char type) { return type == '5' || type == '6'; }
+bool IsTerminationRecord(char type) { return type == '7' || type == '8' || type == '9'; }
+
+// Bytes of the address field: S5 and S9 carry 16 bits, S2, S6 and S8 24, S7 32. For a count
+// record the "address" is the count.
+size_t SRecordAddressBytes(char type) {
+  switch (type) {
+    case '2':
+    case '6':
+    case '8':
+      return 3;
+    case '7':
+      return 4;
+    default:
+      return 2;
+  }
+}
+
+uint32_t BigEndian(const uint8_t* bytes, size_t n) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < n; ++i) value = value << 8 | bytes[i];
+  return value;
 }
 
 std::string_view Trim(std::string_view text) {
@@ -69,6 +96,8 @@ bool DecodeHexRecord(std::string_view text, size_t from, std::vector<uint8_t>& b
 
 bool ReadIntelHex(const TextLines& lines, CRegionMap& map, CReadError& error) {
   uint32_t upper = 0;
+  bool ended = false;
+  bool hasData = false;
   std::vector<uint8_t> rec;
   size_t pos = 0;
   size_t lineNo = 0;
@@ -94,6 +123,7 @@ bool ReadIntelHex(const TextLines& lines, CRegionMap& map, CReadError& error) {
     }
     const uint8_t type = rec[3];
     if (type == kHexData) {
+      hasData = true;
       const uint32_t address = upper + (uint32_t(rec[1]) << 8) + rec[2];
       if (!map.Place(address, rec.data() + 4, rec[0])) {
         error = CReadError(ReadFault::OutsideRegions, lineNo);
@@ -105,26 +135,40 @@ bool ReadIntelHex(const TextLines& lines, CRegionMap& map, CReadError& error) {
         return false;
       }
       upper = (uint32_t(rec[4]) << 8 | rec[5]) << 16;
+    } else if (type == kHexEndOfFile) {
+      ended = true;
     }
+  }
+  // Without it, a file cut at a line end reads as a whole image with the rest erased. A file
+  // without any data is left to the caller, which refuses it as holding nothing to program.
+  if (!ended && hasData) {
+    error = CReadError(ReadFault::NoEndRecord, 0);
+    return false;
   }
   return true;
 }
 
 bool ReadSRecords(const TextLines& lines, CRegionMap& map, CReadError& error) {
   std::vector<uint8_t> rec;
+  size_t dataRecords = 0;  // S1, S2 and S3 lines so far: what a count record counts
+  bool closed = false;
   size_t pos = 0;
   size_t lineNo = 0;
   for (std::string_view line; lines.Next(pos, line);) {
     ++lineNo;
-    if (!IsS2(line)) continue;
+    const char type = SRecordType(line);
+    if (IsDataRecord(type)) ++dataRecords;
+    if (type != '2' && !IsCountRecord(type) && !IsTerminationRecord(type)) continue;
     ReadFault fault = ReadFault::None;
     if (!DecodeHexRecord(line, 2, rec, fault)) {
       error = CReadError(fault, lineNo);
       return false;
     }
-    // The count covers address, data and checksum; an S2 record has at least the address
-    // and the checksum.
-    if (rec.size() < kSRecordHeader + 1 || rec.size() != rec[0] + 1u) {
+    // The count covers address, data and checksum; every record has at least the address
+    // and the checksum, and a count record nothing more.
+    const size_t addressBytes = SRecordAddressBytes(type);
+    if (rec.size() < 1 + addressBytes + 1 || rec.size() != rec[0] + 1u ||
+        (IsCountRecord(type) && rec.size() != 1 + addressBytes + 1)) {
       error = CReadError(ReadFault::Length, lineNo);
       return false;
     }
@@ -132,11 +176,28 @@ bool ReadSRecords(const TextLines& lines, CRegionMap& map, CReadError& error) {
       error = CReadError(ReadFault::Checksum, lineNo);
       return false;
     }
-    const uint32_t address = uint32_t(rec[1]) << 16 | uint32_t(rec[2]) << 8 | rec[3];
-    if (!map.Place(address, rec.data() + kSRecordHeader, rec.size() - kSRecordHeader - 1)) {
+    const uint32_t address = BigEndian(rec.data() + 1, addressBytes);
+    if (IsCountRecord(type) && address != dataRecords) {
+      error = CReadError(ReadFault::CountMismatch, lineNo);
+      error.m_expectedSize = address;
+      error.m_actualSize = dataRecords;
+      return false;
+    }
+    if (type != '2') {
+      closed = true;
+      continue;
+    }
+    const size_t header = 1 + addressBytes;
+    if (!map.Place(address, rec.data() + header, rec.size() - header - 1)) {
       error = CReadError(ReadFault::OutsideRegions, lineNo);
       return false;
     }
+  }
+  // A file cut at a line end has lost its closing record with whatever data came before it.
+  // One without any data record (empty, or in another format) is left to the caller.
+  if (!closed && dataRecords != 0) {
+    error = CReadError(ReadFault::NoClosingRecord, 0);
+    return false;
   }
   return true;
 }

@@ -40,6 +40,15 @@ wxString FaultText(const CReadError& e, bool t) {
       return Text("data outside every memory region of the module", t);
     case ReadFault::BadNumber:
       return Text("bad number", t);
+    case ReadFault::NoEndRecord:
+      return Text("the file ends without its end-of-file record; it may be cut short", t);
+    case ReadFault::NoClosingRecord:
+      return Text("the file ends without a count or termination record; it may be cut short", t);
+    case ReadFault::CountMismatch:
+      return wxString::Format(Text("the count record says %zu data records, %zu come before it", t),
+                              e.m_expectedSize, e.m_actualSize);
+    case ReadFault::Changed:
+      return Text("the file changed while being read", t);
   }
   return wxString();
 }

@@ -174,7 +174,10 @@ void CUnitDetector::OpenCandidates(const wxArrayString& names) {
   m_openFailures.clear();
   for (const wxString& name : names) {
     Candidate candidate{name, std::make_unique<CComPort>()};
-    if (candidate.port->Open(name, kBootLoaderBaud)) {
+    const bool opened = candidate.port->Open(name, kBootLoaderBaud);
+    const wxString& lockNote = candidate.port->GetOpenStatus().lockNote;
+    if (!lockNote.empty()) wxLogMessage("%s: %s", name, lockNote);
+    if (opened) {
       wxLogMessage("%s opened", name);
     } else {
       // Kept in the list: every operation on it simply fails.

@@ -146,7 +146,8 @@ int CLumoraUpgrade::OnStatus(long state, int f2, int f3, int f4, int code) {
   if (code == 0) {
     ShowProgress(wxString::Format(wxGetTranslation("Step %d of %d (%d%%)"), f2, f3, f4));
     m_view.SetGauge(std::clamp(f4, 0, kGaugeFull));
-    if (f4 == 100 && f3 == f2 && f3 != kOutOfRange) {
+    // A card that counts no steps has not done the last one.
+    if (f4 == 100 && f3 == f2 && f3 > 0 && f3 != kOutOfRange) {
       wxLogMessage("Lumora/OSD upgrade completed successfully");
       m_setup.m_result[COMPONENT_LUMORA] = kResultOk;
       return kSucceeded;

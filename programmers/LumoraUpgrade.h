@@ -24,9 +24,11 @@ class CLumoraUpgrade {
   // What the unit's firmware answers to the card's questions: compared whole, with case.
   static constexpr const wxChar* kModelQuestion = wxT("Main.Model?");
   static constexpr const wxChar* kTagQuestion = wxT("Lumora.Status=S2,-1");
-  // State (1 or 2), then three numbers and the code, each possibly empty; matched with case.
+  // State (1 or 2), then three numbers and the code; matched with case. A line with an empty
+  // or non-numeric field is no status: read as 0, "S2,,,100," would be the last step done.
+  // Further fields after the code are left to the card.
   static constexpr const wxChar* kStatusPattern =
-      wxT("^Lumora.Status=S([12]),([0-9]*),([0-9]*),([0-9]*),([0-9]*)");
+      wxT("^Lumora.Status=S([12]),([0-9]+),([0-9]+),([0-9]+),([0-9]+)(,|$)");
   // Numbers too long for an int read as this; a step count this large is never complete.
   static constexpr int kOutOfRange = 0x7FFFFFFF;
 
@@ -38,7 +40,7 @@ class CLumoraUpgrade {
 
   // The release the loader asks the card for: the catalogue's version without its "v".
   static wxString Tag();
-  // A status line's number: empty as 0, too long as kOutOfRange.
+  // A status line's number from its decimal digits; too long as kOutOfRange.
   static int StatusNumber(const wxString& digits);
 
  private:

@@ -70,6 +70,8 @@ bool CComPort::Read(void* buffer, size_t length, int timeoutMs) {
 
 bool CComPort::Read(void* buffer, size_t length, size_t* received, int timeoutMs) {
   if (!SetReadTimeout(timeoutMs)) return false;
+  // Binary data follows: the tail of a cut line is no longer looked for.
+  m_dropLineTail = false;
   const Clock::time_point deadline = DeadlineAfter(m_readTimeoutMs);
   auto* bytes = static_cast<uint8_t*>(buffer);
   size_t got = TakeBuffered(bytes, length);
@@ -117,11 +119,20 @@ bool CComPort::ReadLine(wxString& line, int totalMs, int minMs) {
     while (m_inStart < m_inEnd) {
       const uint8_t byte = m_in[m_inStart++];
       if (byte == kCR || byte == kLF) {
-        if (length != 0) return true;
+        if (length != 0 && !m_dropLineTail) return true;
+        m_dropLineTail = false;
+        length = 0;
         continue;
       }
-      line += byte < 0x80 ? wxUniChar(byte) : wxUniChar(kWidenedHighBytes + byte);
-      if (++length >= kMaxLineBytes) return false;
+      if (!m_dropLineTail) {
+        line += byte < 0x80 ? wxUniChar(byte) : wxUniChar(kWidenedHighBytes + byte);
+      }
+      // The rest of a cut line is no line of its own. It is dropped in pieces of the same
+      // size, so an endless line still hands control back to the caller now and then.
+      if (++length >= kMaxLineBytes) {
+        m_dropLineTail = true;
+        return false;
+      }
     }
     // In 64 bits: totalMs minus the elapsed time cannot overflow for any int total.
     const int64_t elapsedMs =

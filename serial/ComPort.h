@@ -51,11 +51,16 @@ class CComPort {
   // sharing, which is the whole claim: a port another program has open is refused with
   // access denied (kBusy); a name the system does not know is kMissing.
   bool Open(const wxString& portName, int baudRate);
-  // Why the latest Open failed (kNone after a successful one).
+  // Why the latest Open failed (kNone after a successful one), and in lockNote, whatever the
+  // result, why the device goes without a lock file of ours.
   const PortOpenStatus& GetOpenStatus() const { return m_openStatus; }
   // Idempotent; releases the claims this object took (the exclusive flag only if it set
   // it, the lock file only if it created it), so the device can be opened again.
   void Close();
+  // For a process that ends while another thread may still be using the port: gives up the
+  // exclusive flag and the lock file without closing the device, so the next program (or
+  // the next run) can open it. The flock() goes with the process.
+  void ReleaseClaims();
   bool IsOpen() const;
   // True once a read or write found the device gone (adapter pulled, line hung up);
   // cleared by Open.
@@ -91,7 +96,9 @@ class CComPort {
   // each further byte still gets minMs. Bytes 0x80..0xFF become U+FF80..U+FFFF.
   // The port is read in chunks into the object's own buffer; bytes after the line stay
   // there for the next operation. A line that reaches kMaxLineBytes without a terminator
-  // is garbage: false, with those bytes consumed.
+  // is garbage: false, with those bytes consumed. The rest of it, up to its line end, is
+  // not handed back as a line: the following ReadLine calls drop it before they read one
+  // (at most kMaxLineBytes of it per call, which is then false). Read and Purge forget it.
   // On false, line holds what was collected so far.
   bool ReadLine(wxString& line, int totalMs, int minMs);
   // Reads lines until one matches the extended regular expression (search semantics
@@ -155,6 +162,7 @@ class CComPort {
 #endif
   int m_readTimeoutMs = kDefaultReadTimeoutMs;
   bool m_lost = false;
+  bool m_dropLineTail = false;  // ReadLine cut a line: its rest is dropped up to its end
   PortOpenStatus m_openStatus;
   static constexpr size_t kReadChunkBytes = 1024;
   uint8_t m_in[kReadChunkBytes];

@@ -193,6 +193,7 @@ bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
 
 void CComPort::Close() {
   m_inStart = m_inEnd = 0;
+  m_dropLineTail = false;
   if (m_fd < 0) return;
   // A pty slave keeps its exclusive flag while the master lives; clear it so the
   // device can be reopened, but only when it is ours to clear.
@@ -200,6 +201,13 @@ void CComPort::Close() {
   m_setExclusive = false;
   ::close(m_fd);
   m_fd = -1;
+  m_lock.Release();
+}
+
+void CComPort::ReleaseClaims() {
+  if (m_fd < 0) return;
+  if (m_setExclusive) ioctl(m_fd, TIOCNXCL);
+  m_setExclusive = false;
   m_lock.Release();
 }
 
@@ -286,6 +294,7 @@ size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadl
 bool CComPort::Purge() {
   if (!IsOpen()) return false;
   m_inStart = m_inEnd = 0;
+  m_dropLineTail = false;
   return tcflush(m_fd, TCIOFLUSH) == 0;
 }
 

@@ -128,10 +128,14 @@ bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
 
 void CComPort::Close() {
   m_inStart = m_inEnd = 0;
+  m_dropLineTail = false;
   if (!IsOpen()) return;
   CloseHandle(AsHandle(m_handle));
   m_handle = INVALID_HANDLE_VALUE;
 }
+
+// Windows' exclusive open is the only claim, and it ends with the process.
+void CComPort::ReleaseClaims() {}
 
 bool CComPort::IsOpen() const { return AsHandle(m_handle) != INVALID_HANDLE_VALUE; }
 
@@ -225,6 +229,7 @@ size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadl
 bool CComPort::Purge() {
   if (!IsOpen()) return false;
   m_inStart = m_inEnd = 0;
+  m_dropLineTail = false;
   return PurgeComm(AsHandle(m_handle),
                    PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT) != 0;
 }

@@ -11,8 +11,9 @@
 #include "serial/PortOpenStatus.h"
 
 // The traditional lock file "LCK..<device>" in the lock folder, holding the owner's process
-// id as ten ASCII digits and a newline. A lock whose process no longer runs is stale and
-// is taken over.
+// id as ten ASCII digits and a newline; the old binary form (the 4 bytes of an int) is read
+// as well. A lock whose process no longer runs, or that names this process without being
+// held by it, is stale and is taken over.
 class CPortLockFile {
  public:
   CPortLockFile() = default;
@@ -22,8 +23,9 @@ class CPortLockFile {
 
   // devicePath must be the device's real path (symbolic links resolved). False when a live
   // process (this one included, through another port object) holds the lock; status then
-  // names it. A lock folder that is missing or not writable is no reason to refuse the
-  // port: the device is then used without a lock file of ours.
+  // names it. A lock folder that is missing or not writable, or a stale lock this user
+  // cannot remove, is no reason to refuse the port: the device is then used without a lock
+  // file of ours, and status.lockNote says why.
   bool Acquire(const std::string& devicePath, PortOpenStatus& status);
   // Removes the lock file if this object created it. Idempotent.
   void Release();
@@ -37,10 +39,11 @@ class CPortLockFile {
   std::string m_path;  // the lock file we created, empty when none
 };
 
-// A process other than this one that has devicePath (a real path) open, or 0. The far
-// end of a pseudo-terminal (a process that holds its master) is the line's peer, not a
-// competitor, so its descriptors on the slave do not count. Without root only this
-// user's processes are visible.
+// A process other than this one that has devicePath (a real path) open, or 0; the first one
+// found. A descriptor on a node under /dev counts when it is the same device (compared by
+// device number, so another node of the device counts too). The far end of a pseudo-terminal (a
+// process that holds its master) is the line's peer, not a competitor, so its descriptors on the
+// slave do not count. Without root only this user's processes are visible.
 pid_t FindOtherHolder(const std::string& devicePath, wxString& name);
 
 // The command name of a process ("minicom"), empty when it cannot be read.

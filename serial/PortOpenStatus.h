@@ -20,6 +20,10 @@ struct PortOpenStatus {
   pid_t holderPid = 0;   // kBusy: the process holding the device, 0 when not known
   wxString holderName;   // its command name, empty when not known
   wxString deviceGroup;  // kPermission: the group that owns the device, empty when not known
+  // Why the device is used without a lock file of ours, for the log; set whatever the
+  // result (the open may still succeed, or fail for its own reason), empty when there is one.
+  // Windows has no lock files: always empty there.
+  wxString lockNote;
 
   // Lower-case reason for the log: "permission denied", "held by minicom (pid 1234)" ...
   wxString Describe() const;

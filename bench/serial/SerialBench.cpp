@@ -1,6 +1,14 @@
 // Figures of the serial layer: time-out accuracy and idle CPU of blocking reads over a
-// pseudo-terminal, and the CRC-32's speed against a plain table loop. Prints a table.
+// pseudo-terminal, the cost of opening a port while other processes hold many thousands of
+// descriptors, and the CRC-32's speed against a plain table loop. Prints a table.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/filename.h>
 #include <wx/init.h>
 
 #include <algorithm>
@@ -12,6 +20,7 @@
 
 #include "programmers/Crc32.h"
 #include "serial/ComPort.h"
+#include "serial/PortAccess.h"
 #include "tests/serial/PtyPair.h"
 
 namespace {
@@ -22,6 +31,10 @@ constexpr int kIdleSeconds = 5;
 constexpr int kIdlePollMs = 100;         // the read time-out of a caller polling in a loop
 constexpr size_t kImageBytes = 7340032;  // the video board's 7 MiB image
 constexpr int kCrcRounds = 15;
+constexpr int kOpenRounds = 7;
+// Descriptors held by other processes, as on a busy desktop (a browser and a database hold
+// tens of thousands).
+constexpr int kHeldDescriptors[] = {0, 50000, 200000};
 
 double MsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -81,6 +94,93 @@ void IdleCpu(const char* what, CComPort& port) {
   const double cpuMs = ProcessCpuMs() - cpuBefore;
   std::printf("%-16s %8.0f %6d %10.2f %8.3f%%\n", what, wallMs, reads, cpuMs,
               100.0 * cpuMs / wallMs);
+}
+
+// Child processes that hold count descriptors between them until this object goes: mostly
+// sockets and regular files, a few /dev/null, as busy processes do. Each child takes as many
+// as its descriptor limit allows.
+class DescriptorHolders {
+ public:
+  explicit DescriptorHolders(int count) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const int perChild = static_cast<int>(std::min<rlim_t>(limit.rlim_max, 1 << 20)) - 64;
+    for (int left = count; left > 0 && perChild > 0; left -= perChild)
+      Spawn(std::min(left, perChild));
+  }
+  ~DescriptorHolders() {
+    for (const pid_t child : m_children) kill(child, SIGKILL);
+    for (const pid_t child : m_children) waitpid(child, nullptr, 0);
+  }
+  DescriptorHolders(const DescriptorHolders&) = delete;
+  DescriptorHolders& operator=(const DescriptorHolders&) = delete;
+
+  int Held() const { return m_held; }
+
+ private:
+  void Spawn(int count) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    const pid_t child = fork();
+    if (child == 0) {
+      rlimit limit{};
+      getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = limit.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &limit);
+      int pair[2];
+      const int file = ::open("/proc/self/exe", O_RDONLY);
+      const int null = ::open("/dev/null", O_RDONLY);
+      int held = 0;
+      if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0 && file >= 0 && null >= 0) {
+        for (; held < count; ++held) {
+          const int source = held % 100 == 0 ? null : held % 4 == 0 ? file : pair[0];
+          if (dup(source) < 0) break;
+        }
+      }
+      (void)!::write(ready[1], &held, sizeof held);
+      pause();
+      _exit(0);
+    }
+    ::close(ready[1]);
+    int held = 0;
+    if (::read(ready[0], &held, sizeof held) == sizeof held) m_held += held;
+    ::close(ready[0]);
+    m_children.push_back(child);
+  }
+
+  std::vector<pid_t> m_children;
+  int m_held = 0;
+};
+
+// Every open looks through /proc for a program that has the port open without a lock.
+void OpenWithManyDescriptors(const std::string& ptyPath) {
+  std::string lockDir = "/tmp/loader-bench-locks-XXXXXX";
+  if (!mkdtemp(lockDir.data())) return;
+  CPortLockFile::SetLockDirForTesting(lockDir);
+  std::printf("\nOpening a port while other processes hold many descriptors (median of %d)\n",
+              kOpenRounds);
+  // CPU time beside the wall time: on a machine shared with other work it is the steadier.
+  std::printf("%12s %10s %10s %10s\n", "descriptors", "scan ms", "scan cpu", "Open ms");
+  for (const int count : kHeldDescriptors) {
+    const DescriptorHolders holders(count);
+    std::vector<double> scans, scanCpu, opens;
+    for (int i = 0; i < kOpenRounds; ++i) {
+      wxString name;
+      const double cpuBefore = ProcessCpuMs();
+      auto start = Clock::now();
+      FindOtherHolder(ptyPath, name);
+      scans.push_back(MsBetween(start, Clock::now()));
+      scanCpu.push_back(ProcessCpuMs() - cpuBefore);
+      CComPort port;
+      start = Clock::now();
+      port.Open(ptyPath, 115200);
+      opens.push_back(MsBetween(start, Clock::now()));
+    }
+    std::printf("%12d %10.1f %10.1f %10.1f\n", holders.Held(), Median(scans), Median(scanCpu),
+                Median(opens));
+  }
+  CPortLockFile::SetLockDirForTesting("");
+  wxFileName::Rmdir(lockDir, wxPATH_RMDIR_RECURSIVE);
 }
 
 // The textbook byte-wise CRC-32, as a yardstick for the zlib one.
@@ -150,6 +250,9 @@ int main() {
   IdleCpu("silent", port);
   pty.HangUp();
   IdleCpu("vanished device", port);
+
+  serialtest::PtyPair other;
+  if (other.IsOk()) OpenWithManyDescriptors(other.SlavePath());
 
   CrcThroughput();
   return 0;

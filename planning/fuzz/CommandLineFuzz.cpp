@@ -19,11 +19,11 @@ void WriteImageFiles() {
     const char* name;
     const char* content;
   } files[] = {
-      {"mcu.s28", "S20C0C00006D61696E6D61696E9D\n"},
+      {"mcu.s28", "S20C0C00006D61696E6D61696E9D\nS5030001FB\n"},
       {"lcd.hex", ":020000041D00DD\n:0400000001020304F2\n:00000001FF\n"},
-      {"zp61.hex", ":020000041D00DD\n:0410000001020304E2\n"},
-      {"vxp1.s28", "S2080E8000010203045F\n"},
-      {"lw82r.s28", "S20810000001020304DD\n"},
+      {"zp61.hex", ":020000041D00DD\n:0410000001020304E2\n:00000001FF\n"},
+      {"vxp1.s28", "S2080E8000010203045F\nS5030001FB\n"},
+      {"lw82r.s28", "S20810000001020304DD\nS5030001FB\n"},
       {"words.txt", "words, header\n0x10, a\n20, b\n"},
       {"raw.bin", "\x01\x02\x03\x04\x05\x06\x07\x08raw"},
       {"empty.bin", ""},

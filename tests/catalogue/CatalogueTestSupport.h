@@ -70,6 +70,16 @@ inline std::string S2Record(uint32_t address, std::vector<uint8_t> data) {
   return "S2" + Hex(rec);
 }
 
+// The Intel HEX end-of-file record.
+inline const std::string kIntelEnd = ":00000001FF";
+
+// A correct S5 record: the count of the data records before it.
+inline std::string S5Record(uint16_t count) {
+  std::vector<uint8_t> rec = {3, uint8_t(count >> 8), uint8_t(count)};
+  rec.push_back(uint8_t(0xFF - Sum(rec)));
+  return "S5" + Hex(rec);
+}
+
 inline std::string WriteTemp(const std::string& name, const std::string& content) {
   const std::string path = testing::TempDir() + "catalogue_" + name;
   std::ofstream(path, std::ios::binary) << content;

@@ -1,6 +1,6 @@
 // How image files are read before any parser sees them: only regular files, nothing larger
-// than a module takes, text saved by any editor, no file without data for its module, and a
-// large file held only once.
+// than a module takes, text saved by any editor, no file without data for its module, no file
+// cut short or changed while being read, and a large file held only once.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -172,11 +172,11 @@ TEST(ImageFile, FilesWithoutDataForTheModuleAreRefused) {
       {For<CUpgradeDataMCU>("mcu given Intel HEX"), Fixture("lcd.hex"), "MCU"},
       {For<CUpgradeDataVXP1>("vxp1 given S3 records"), Fixture("vxp1_s3.s37"), "ZP41 MCU"},
       {For<CUpgradeDataLW82R>("lw82r below its image"),
-       WriteTemp("low.s28", S2Record(0x0FFFF0, {1, 2, 3}) + "\n"), "LW82R"},
+       WriteTemp("low.s28", S2Record(0x0FFFF0, {1, 2, 3}) + "\n" + S5Record(1) + "\n"), "LW82R"},
       {For<CUpgradeDataLCDQ86>("lcd"), empty, "LCD"},
       {For<CUpgradeDataLCDQ86>("lcd boot flash only"),
-       WriteTemp("boot.hex",
-                 IntelRecord(4, 0, {0x1F, 0xC0}) + "\n" + IntelRecord(0, 0, {1, 2}) + "\n"),
+       WriteTemp("boot.hex", IntelRecord(4, 0, {0x1F, 0xC0}) + "\n" + IntelRecord(0, 0, {1, 2}) +
+                                 "\n" + kIntelEnd + "\n"),
        "LCD"},
       {For<CUpgradeDataZP61>("zp61 mcu"), empty, "ZP61"},
       {For<CUpgradeDataZP61>("zp61 flash", 1), empty, "ZP61"},
@@ -199,6 +199,79 @@ TEST(ImageFile, FilesWithoutDataForTheModuleAreRefused) {
   ASSERT_TRUE(mcu.SelectByKey("Q86_LW82R"));
   EXPECT_FALSE(mcu.LoadFromFile(empty, 0));
   EXPECT_STREQ(mcu.GetVersion(), wxT("v1.29"));
+}
+
+TEST(ImageFile, FilesCutShortAreRefused) {
+  const std::vector<std::string> hex = FixtureLines("lcd.hex");
+  const std::vector<std::string> zp61 = FixtureLines("zp61.hex");
+  const std::vector<std::string> srec = FixtureLines("vxp1.s28");
+  const auto join = [](std::vector<std::string>::const_iterator first,
+                       std::vector<std::string>::const_iterator last) {
+    std::string text;
+    for (; first != last; ++first) text += *first + "\n";
+    return text;
+  };
+  // srec_cat closes its files with an S5 count record alone, unless told otherwise.
+  ASSERT_EQ(srec.back().substr(0, 2), "S5");
+  ASSERT_GT(srec.size(), 4u);
+  const std::string noCount =
+      "the file ends without a count or termination record; it may be cut short";
+  const std::string noEnd = "the file ends without its end-of-file record; it may be cut short";
+  // One data record left out before the count record.
+  std::vector<std::string> gap = srec;
+  gap.erase(gap.begin() + 2);
+  struct Case {
+    Loader loader;
+    std::string path;
+    std::string reason;  // empty: the file loads
+  };
+  const Case cases[] = {
+      {For<CUpgradeDataVXP1>("s5 count record alone"), Fixture("vxp1.s28"), ""},
+      {For<CUpgradeDataVXP1>("s8 termination record alone"), Fixture("vxp1_s8.s28"), ""},
+      {For<CUpgradeDataVXP1>("s5 and s8"), Fixture("vxp1_s5_s8.s28"), ""},
+      {For<CUpgradeDataVXP1>("no closing record"), Fixture("vxp1_open.s28"), noCount},
+      {For<CUpgradeDataVXP1>("last line lost"),
+       WriteTemp("cut.s28", join(srec.begin(), srec.end() - 1)), noCount},
+      {For<CUpgradeDataVXP1>("count disagrees"), WriteTemp("gap.s28", join(gap.begin(), gap.end())),
+       wxString::Format("line %zu: the count record says %zu data records, %zu come before it",
+                        gap.size(), srec.size() - 2, srec.size() - 3)
+           .ToStdString()},
+      {For<CUpgradeDataLCDQ86>("no end-of-file record"), Fixture("lcd_open.hex"), noEnd},
+      // The first 20 lines used to load as a whole image, the rest erased.
+      {For<CUpgradeDataLCDQ86>("first 20 lines"),
+       WriteTemp("cut.hex", join(hex.begin(), hex.begin() + 20)), noEnd},
+      {For<CUpgradeDataZP61>("zp61 without end-of-file record"),
+       WriteTemp("cut_zp61.hex", join(zp61.begin(), zp61.end() - 1)), noEnd},
+  };
+  testsupport::LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loader.name);
+    wxString error;
+    const size_t logged = log.Lines().size();
+    EXPECT_EQ(c.loader.load(c.path, error), c.reason.empty()) << error;
+    if (c.reason.empty()) continue;
+    EXPECT_EQ(error, Message(c.path, c.reason));
+    ASSERT_EQ(log.Lines().size(), logged + 1);
+    EXPECT_EQ(log.Lines().back(), "could not load " + c.path + ": " + c.reason);
+  }
+}
+
+TEST(ImageFile, AFileThatGivesLessThanItsSizeIsRefused) {
+  // A sysfs attribute claims a page and gives a few bytes, as a file cut while it is read does.
+  const std::string path = "/sys/devices/system/cpu/online";
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      size_t(info.st_size) <= ReadAll(path).size()) {
+    GTEST_SKIP() << path << " is no regular file larger than its content here";
+  }
+  std::vector<uint8_t> bytes;
+  CReadError error;
+  EXPECT_FALSE(ReadFileBytes(path, kMaxRawFileBytes, bytes, error));
+  EXPECT_EQ(error.Describe(), "the file changed while being read");
+  EXPECT_TRUE(bytes.empty());
+  wxString message;
+  EXPECT_FALSE(For<CUpgradeDataDQ34>("dq34").load(path, message));
+  EXPECT_EQ(message, Message(path, "the file changed while being read"));
 }
 
 TEST(ImageFile, ALargeTextFileIsHeldOnlyOnce) {

@@ -123,7 +123,7 @@ TEST(IntelHexReader, SegmentAddressRecordsAreIgnored) {
   // After a linear address, a segment address changes nothing.
   CRegionMap map2({kLcdFlash, kLcdBoot});
   ASSERT_TRUE(ReadIntelHex({IntelRecord(4, 0, {0x1D, 0x00}), IntelRecord(2, 0, {0x10, 0x00}),
-                            IntelRecord(0, 0x0010, {0xAB})},
+                            IntelRecord(0, 0x0010, {0xAB}), kIntelEnd},
                            map2, error));
   EXPECT_EQ(map2.Buffer()[0x10], 0xAB);
 }
@@ -137,8 +137,9 @@ TEST(IntelHexReader, ModuleImageIsTrimmedToItsLastProgrammedByte) {
   EXPECT_STREQ(zp61.GetVersion(), wxT("Unknown"));
 
   // Only erased bytes in the application region: nothing to send, so the file is refused.
-  const std::string path = WriteTemp("boot_only.hex", IntelRecord(4, 0, {0x1D, 0x00}) + "\n" +
-                                                          IntelRecord(0, 0x0000, {1, 2, 3}) + "\n");
+  const std::string path =
+      WriteTemp("boot_only.hex", IntelRecord(4, 0, {0x1D, 0x00}) + "\n" +
+                                     IntelRecord(0, 0x0000, {1, 2, 3}) + "\n" + kIntelEnd + "\n");
   EXPECT_FALSE(zp61.LoadFromFile(path, 0));
   EXPECT_EQ(zp61.GetImageSize(0), 72832u);  // the earlier file's image stays
 }
@@ -177,6 +178,18 @@ TEST(ImageReaders, EveryRejectionNamesItsLine) {
       {"s2 without address", false, {"S20300FC"}, ReadFault::Length, 1},
       {"s2 outside", false, {s2, S2Record(0x0BFFFF, {1})}, ReadFault::OutsideRegions, 2},
       {"s2 past the end", false, {S2Record(0x0FFFFE, {1, 2, 3})}, ReadFault::OutsideRegions, 1},
+      // Cut short: the closing record is missing, or counts records that are not there.
+      {"hex without end record", true, {ext, data}, ReadFault::NoEndRecord, 0},
+      {"s2 without closing record", false, {"S0030000FC", s2}, ReadFault::NoClosingRecord, 0},
+      {"s5 counts more", false, {s2, S5Record(2), s2}, ReadFault::CountMismatch, 2},
+      {"s5 counts s1 and s3 too",
+       false,
+       {"S1030000FC", s2, S5Record(1)},
+       ReadFault::CountMismatch,
+       3},
+      {"s5 checksum", false, {s2, "S5030001FA"}, ReadFault::Checksum, 2},
+      {"s5 with data", false, {s2, "S504000100FA"}, ReadFault::Length, 2},
+      {"s9 without address", false, {s2, "S902FD"}, ReadFault::Length, 2},
   };
   for (const Rejection& c : cases) {
     SCOPED_TRACE(c.what);

@@ -214,6 +214,7 @@ TEST_F(DetectStepsTest, ClosingDuringThePowerOnWaitEndsAtOnce) {
 }
 
 TEST_F(DetectStepsTest, TheNotFoundPageSaysWhatFailedAndHowToFixIt) {
+  const std::string previousLockDir = CPortLockFile::LockDir();
   const std::string lockDir = testing::TempDir() + "detect_steps_locks";
   mkdir(lockDir.c_str(), 0700);
   CPortLockFile::SetLockDirForTesting(lockDir);
@@ -252,7 +253,7 @@ TEST_F(DetectStepsTest, TheNotFoundPageSaysWhatFailedAndHowToFixIt) {
     EXPECT_TRUE(heading.Contains(c.fix)) << heading;
     EXPECT_TRUE(heading.Contains("No Q82A/Q86 was found.")) << heading;
   }
-  CPortLockFile::SetLockDirForTesting("");
+  CPortLockFile::SetLockDirForTesting(previousLockDir);
   wxFileName::Rmdir(lockDir, wxPATH_RMDIR_RECURSIVE);
   unlink(file.c_str());
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "planning/UpgradeSetup.h"
 #include "programmers/LongWait.h"
 #include "serial/ComPort.h"
+#include "serial/PortAccess.h"
 #include "sim/SimBootLoader.h"
 #include "support/LogCapture.h"
 #include "support/RecordingHost.h"
@@ -297,6 +299,24 @@ TEST_F(DetectionTest, PortsThatDoNotOpenAreExplainedOnlyWhenNoneOpened) {
   ports.AddUnit("COM5").Text().SetSilent(true);
   EXPECT_EQ(Run(), kNotFoundStep);
   EXPECT_EQ(setup.m_notFoundReason, "");
+}
+
+TEST_F(DetectionTest, APortUsedWithoutALockFileSaysWhyInTheLog) {
+  const std::string previousLockDir = CPortLockFile::LockDir();
+  const std::string notAFolder = testing::TempDir() + "detection_lock_folder_is_a_file";
+  std::ofstream(notAFolder) << "";
+  CPortLockFile::SetLockDirForTesting(notAFolder);
+  ports.AddUnit("COM1");
+  const int step = Run();
+  CPortLockFile::SetLockDirForTesting(previousLockDir);
+  EXPECT_EQ(step, kSelectHardwareStep);
+  const wxString path = ports.Path("COM1");
+  const std::vector<wxString>& lines = log.Lines();
+  const auto opened = std::find(lines.begin(), lines.end(), path + " opened");
+  ASSERT_NE(opened, lines.begin());
+  ASSERT_NE(opened, lines.end());
+  EXPECT_EQ(*(opened - 1), path + ": used without a lock file: none can be made in " + notAFolder +
+                               " (not a directory)");
 }
 
 TEST_F(DetectionTest, AUnitLostDuringTheReadOutIsNotGuessedAt) {

@@ -99,7 +99,8 @@ class LumoraTest : public programmertest::ProgrammerFixture {
   }
 
   bool CardBackToText() {
-    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, testsupport::kWaitLimit);
+    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+                                testsupport::kWaitLimit);
   }
 
   std::shared_ptr<CSimLumoraCard> card = std::make_shared<CSimLumoraCard>("Q86");
@@ -174,6 +175,16 @@ TEST_F(LumoraTest, EachStatusPathEndsAsTheCardReports) {
        {"USB Image not found.", "Attempting to connect to Internet.", "USB Image not found.",
         "Attempting to connect to Internet.", kCompleted},
        "Internet.\n\nStep 2 of 2 (100%)"},
+      // Empty or non-numeric fields make no status (read as 0, the first would be the last
+      // step done), and a step count of 0 completes nothing; "S2,1,1,..." stays the start.
+      {"fields that are no numbers",
+       {Raw("Lumora.Status=S2,,,100,"), Raw("Lumora.Status=S2,2,2,100,x"),
+        Raw("Lumora.Status=S2,2,2,100,0x"), Raw("Lumora.Status=S2,2,2,1O0,0"),
+        Raw("Lumora.Status=S1,,,,8"), CSimLumoraCard::Status("S2,0,0,100,0"),
+        CSimLumoraCard::Status("S2,1,1,100,0"), Raw("Lumora.Status=S2,2,2,100,0,7")},
+       true,
+       {"Upgrade started.", kCompleted},
+       kInitiating + "\nUpgrade started.\n\nStep 2 of 2 (100%)"},
   };
   // Install errors by code, after a blank line.
   const wxString installErrors[] = {

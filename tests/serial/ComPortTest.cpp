@@ -178,13 +178,32 @@ TEST_F(ComPortTest, ReadLineLeavesTheBytesAfterTheLineToTheNextRead) {
 }
 
 TEST_F(ComPortTest, AnEndlessLineIsCutAndCountedAsGarbage) {
-  const std::string garbage(CComPort::kMaxLineBytes + 100, 'x');
-  ASSERT_TRUE(pty.Send(garbage + "\rMain.Model=Q86\r"));
+  // 9,000 bytes: cut at 4 KiB, and the rest of the line, more than another 4 KiB, is dropped
+  // up to its end instead of coming back as lines of its own.
+  ASSERT_TRUE(pty.Send(std::string(9000, 'x') + "\rMain.Upgrade=MCU\r"));
   wxString line;
   EXPECT_FALSE(port.ReadLine(line, 1000, 10));
   EXPECT_EQ(line.length(), CComPort::kMaxLineBytes);
+  std::vector<wxString> lines;
+  for (int call = 0; call < 4; ++call) {
+    const bool complete = port.ReadLine(line, 1000, 10);
+    lines.push_back(complete ? line : "(false) " + line);
+    if (complete) break;
+  }
+  EXPECT_EQ(lines, (std::vector<wxString>{"(false) ", "Main.Upgrade=MCU"}));
+
+  // A short tail goes within the same call; binary data after a cut line is left alone.
+  ASSERT_TRUE(pty.Send(std::string(CComPort::kMaxLineBytes + 100, 'x') + "\rMain.Model=Q86\r"));
+  EXPECT_FALSE(port.ReadLine(line, 1000, 10));
   EXPECT_TRUE(port.WaitForMatch(line, "^Main\\.Model=", true, 1000));
   EXPECT_EQ(line, "Main.Model=Q86");
+  ASSERT_TRUE(pty.Send(std::string(CComPort::kMaxLineBytes + 2, 'x')));
+  EXPECT_FALSE(port.ReadLine(line, 1000, 10));
+  uint8_t rest[2] = {};
+  ASSERT_TRUE(port.Read(rest, 2, 1000));
+  ASSERT_TRUE(pty.Send("OK\r"));
+  EXPECT_TRUE(port.ReadLine(line, 1000, 10));
+  EXPECT_EQ(line, "OK");
 }
 
 TEST_F(ComPortTest, ReadLineTimeOutArithmeticHoldsForEveryTotal) {

@@ -1,6 +1,7 @@
 // Why a port does not open, on real files, folders and pseudo-terminals: the reasons of Open,
-// lock files with live and dead owners, a holder without any lock found through /proc,
-// another program's exclusive flag; and the port descriptions from a fake sysfs tree.
+// lock files with live and dead owners in either form, stale locks that cannot be removed,
+// a holder without any lock found through /proc, another program's exclusive flag; and the
+// port descriptions from a fake sysfs tree.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <wx/filename.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -30,7 +32,20 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// A lock folder of the test's own, so nothing depends on /var/lock.
+// A lock file's content as this loader writes it: the pid in ten columns and a newline.
+std::string LockText(pid_t pid) {
+  return std::string(10 - std::to_string(pid).size(), ' ') + std::to_string(pid) + "\n";
+}
+
+// A process id that no process has any more.
+pid_t DeadPid() {
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  return dead;
+}
+
+// A lock folder of each test's own.
 class PortAccessTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -39,17 +54,43 @@ class PortAccessTest : public testing::Test {
     CPortLockFile::SetLockDirForTesting(lockDir);
   }
   void TearDown() override {
-    CPortLockFile::SetLockDirForTesting("");
+    CPortLockFile::SetLockDirForTesting(previousLockDir);
     wxFileName::Rmdir(lockDir, wxPATH_RMDIR_RECURSIVE);
   }
-  std::string LockPath() const {
-    return lockDir + "/LCK.." + pty.SlavePath().substr(5).replace(3, 1, "_");
+  std::string LockPath() const { return LockPathIn(lockDir); }
+  std::string LockPathIn(const std::string& dir) const {
+    return dir + "/LCK.." + pty.SlavePath().substr(5).replace(3, 1, "_");
   }
-  void WriteLock(pid_t pid) const {
-    std::ofstream(LockPath()) << std::string(10 - std::to_string(pid).size(), ' ') << pid << "\n";
+  void WriteLock(pid_t pid) const { std::ofstream(LockPath()) << LockText(pid); }
+
+  // Opens the pty as the user nobody, in a child process: "opened" or "refused", the reason,
+  // the device's group and the lock note, separated by "|". Needs root.
+  std::string OpenAsNobody() const {
+    int result[2];
+    if (pipe(result) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+      CComPort other;
+      const bool opened = other.Open(pty.SlavePath(), 115200);
+      const PortOpenStatus& status = other.GetOpenStatus();
+      const std::string text =
+          std::string(opened ? "opened" : "refused") + "|" + status.Describe().ToStdString() + "|" +
+          status.deviceGroup.ToStdString() + "|" + status.lockNote.ToStdString();
+      (void)!::write(result[1], text.data(), text.size());
+      _exit(0);
+    }
+    ::close(result[1]);
+    char text[1024] = {};
+    const ssize_t n = ::read(result[0], text, sizeof text - 1);
+    ::close(result[0]);
+    waitpid(child, nullptr, 0);
+    return n > 0 ? std::string(text) : "no answer";
   }
 
   PtyPair pty;
+  const std::string previousLockDir = CPortLockFile::LockDir();
   std::string lockDir = MakeTempDir("portlock");
   CComPort port;
 };
@@ -122,28 +163,72 @@ TEST_F(PortAccessTest, APortThisUserMayNotOpenNamesItsGroup) {
   ASSERT_EQ(chmod(pty.SlavePath().c_str(), 0600), 0);
   const wxString group = DeviceGroupName(pty.SlavePath());
   ASSERT_FALSE(group.empty());
-  int result[2];
-  ASSERT_EQ(pipe(result), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-    CComPort other;
-    const bool opened = other.Open(pty.SlavePath(), 115200);
-    const std::string text = std::string(opened ? "opened" : "refused") + "|" +
-                             other.GetOpenStatus().Describe().ToStdString() + "|" +
-                             other.GetOpenStatus().deviceGroup.ToStdString();
-    (void)!::write(result[1], text.data(), text.size());
-    _exit(0);
+  // The test's lock folder is closed to nobody too: the port goes without a lock file.
+  EXPECT_EQ(OpenAsNobody(), "refused|permission denied|" + group.ToStdString() +
+                                "|used without a lock file: none can be made in " + lockDir +
+                                " (permission denied)");
+}
+
+TEST_F(PortAccessTest, AStaleLockThatCannotBeRemovedLeavesTheVerdictToTheDevice) {
+  // Such a lock used to make the port "in use by another program" for good.
+  // A lock that is a folder resists removal even by root: the port opens without a lock.
+  ASSERT_EQ(mkdir(LockPath().c_str(), 0700), 0);
+  ASSERT_TRUE(port.Open(pty.SlavePath(), 115200));
+  EXPECT_EQ(port.GetOpenStatus().lockNote, "used without a lock file: the stale lock file " +
+                                               LockPath() + " cannot be removed (is a directory)");
+  port.Close();
+  ASSERT_EQ(rmdir(LockPath().c_str()), 0);
+
+  // A root run's lock, left in a shared folder with the sticky bit, met by a user who may
+  // not open the device either: the device's own refusal is what is reported.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to leave a lock another user cannot remove";
+  std::string shared = "/tmp/loader-locks-XXXXXX";
+  ASSERT_NE(mkdtemp(shared.data()), nullptr);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  CPortLockFile::SetLockDirForTesting(shared);
+  std::ofstream(LockPathIn(shared)) << LockText(DeadPid());
+  ASSERT_EQ(chmod(pty.SlavePath().c_str(), 0600), 0);
+  const std::string group = DeviceGroupName(pty.SlavePath()).ToStdString();
+  EXPECT_EQ(OpenAsNobody(), "refused|permission denied|" + group +
+                                "|used without a lock file: the stale lock file " +
+                                LockPathIn(shared) +
+                                " cannot be removed (operation not permitted)");
+  EXPECT_EQ(access(LockPathIn(shared).c_str(), F_OK), 0);
+  wxFileName::Rmdir(shared, wxPATH_RMDIR_RECURSIVE);
+}
+
+TEST_F(PortAccessTest, LockFilesInTheOldBinaryFormAndOurOwnPid) {
+  const auto binary = [](int32_t pid) {
+    return std::string(reinterpret_cast<const char*>(&pid), sizeof pid);
+  };
+  const struct {
+    const char* what;
+    std::string content;
+    pid_t holder;  // 0: the lock is stale and taken over
+  } cases[] = {
+      // pid 1 always runs; a binary lock used to read as no pid and be deleted.
+      {"binary, live", binary(1), 1},
+      {"text with the program's name after the pid", "         1 minicom root\n", 1},
+      {"binary, gone", binary(DeadPid()), 0},
+      // Left by an earlier process that had this pid: no port object here holds it.
+      {"this process's pid, not held here", LockText(getpid()), 0},
+      {"no pid", "minicom\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(LockPath(), std::ios::binary) << c.content;
+    EXPECT_EQ(port.Open(pty.SlavePath(), 115200), c.holder == 0);
+    if (c.holder != 0) {
+      EXPECT_EQ(port.GetOpenStatus().holderPid, c.holder);
+      EXPECT_EQ(ReadFile(LockPath()), c.content) << "another program's lock was touched";
+      unlink(LockPath().c_str());
+    } else {
+      EXPECT_EQ(ReadFile(LockPath()), LockText(getpid()));
+      EXPECT_EQ(port.GetOpenStatus().lockNote, "");
+      port.Close();
+      EXPECT_NE(access(LockPath().c_str(), F_OK), 0);
+    }
   }
-  ::close(result[1]);
-  char text[256] = {};
-  const ssize_t n = ::read(result[0], text, sizeof text - 1);
-  ::close(result[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(text), "refused|permission denied|" + group.ToStdString());
 }
 
 TEST_F(PortAccessTest, ALiveLockFileHoldsThePortAndAStaleOneIsTakenOver) {
@@ -155,13 +240,9 @@ TEST_F(PortAccessTest, ALiveLockFileHoldsThePortAndAStaleOneIsTakenOver) {
   EXPECT_EQ(port.GetOpenStatus().Describe(), "in use by " + ProcessName(1) + " (pid 1)");
   EXPECT_EQ(ReadFile(LockPath()), "         1\n") << "another program's lock was touched";
 
-  const pid_t dead = fork();
-  if (dead == 0) _exit(0);
-  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
-  WriteLock(dead);
+  WriteLock(DeadPid());
   ASSERT_TRUE(port.Open(pty.SlavePath(), 115200));
-  const std::string self = std::to_string(getpid());
-  EXPECT_EQ(ReadFile(LockPath()), std::string(10 - self.size(), ' ') + self + "\n");
+  EXPECT_EQ(ReadFile(LockPath()), LockText(getpid()));
 
   // This process's own lock keeps a second port object out as well.
   CComPort second;
@@ -282,3 +363,28 @@ TEST(PortDescriptions, FromTheTtyClassFolder) {
 }
 
 }  // namespace
+
+// A program that ends while a worker still uses the port leaves it claimable for the next.
+TEST(PortAccessRelease, ReleaseClaimsDropsTheLockFileAndTheExclusiveFlagOnly) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.IsOk());
+  const std::string lockDir = MakeTempDir("portrelease");
+  CPortLockFile::SetLockDirForTesting(lockDir);
+  CComPort port;
+  ASSERT_TRUE(port.Open(pty.SlavePath(), 115200));
+  const std::string lock = lockDir + "/LCK.." + pty.SlavePath().substr(5).replace(3, 1, "_");
+  EXPECT_EQ(access(lock.c_str(), F_OK), 0);
+  port.ReleaseClaims();
+  EXPECT_NE(access(lock.c_str(), F_OK), 0);
+  const int other = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  int exclusive = 1;
+  EXPECT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  ::close(other);
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_TRUE(port.WriteByte(0x55));
+  port.Close();
+  CPortLockFile::SetLockDirForTesting("");
+  wxFileName::Rmdir(lockDir, wxPATH_RMDIR_RECURSIVE);
+}

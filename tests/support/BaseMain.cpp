@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
+#include "support/PrivateLockDir.h"
 #include "support/PrivateTempDir.h"
 
 int main(int argc, char** argv) {
   const testsupport::PrivateTempDir temp;
   testing::InitGoogleTest(&argc, argv);
+  testsupport::UsePrivateLockDir();
   wxInitializer wx;
   if (!wx.IsOk()) return 2;
   return RUN_ALL_TESTS();

@@ -6,6 +6,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "support/PrivateLockDir.h"
 #include "support/PrivateTempDir.h"
 
 namespace {
@@ -31,6 +32,7 @@ wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 int main(int argc, char** argv) {
   const testsupport::PrivateTempDir temp;
   testing::InitGoogleTest(&argc, argv);
+  testsupport::UsePrivateLockDir();
   if (!wxEntryStart(argc, argv)) return 2;
   if (!wxTheApp->CallOnInit()) return 2;
   int result;
