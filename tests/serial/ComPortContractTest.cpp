@@ -2,6 +2,8 @@
 // test command started on its own line: the port's name is in LOADER_TEST_PORT (a device
 // path on Linux, "COM5" under Windows). The same cases hold for every backend.
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -164,5 +166,42 @@ TEST(FileNames, AnImageFileWithANonAsciiNameIsRead) {
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
   wxRemoveFile(path);
 }
+
+#ifdef _WIN32
+// The registry's list as the system writes it: each string value is a port; a value of
+// another type is skipped without ending the list, and a missing key lists nothing.
+TEST(PortList, TheRegistryListsItsStringValues) {
+  const wchar_t kKey[] = L"Software\\LoaderTest\\SERIALCOMM";
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  const auto setString = [&](const wchar_t* name, const wchar_t* port) {
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(port),
+                   static_cast<DWORD>((wcslen(port) + 1) * sizeof(wchar_t)));
+  };
+  const DWORD number = 7;
+  setString(L"\\Device\\Serial0", L"COM1");
+  RegSetValueExW(key, L"\\Device\\Odd", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                 sizeof number);
+  setString(L"\\Device\\Serial11", L"COM12");
+  RegCloseKey(key);
+
+  wxArrayString ports;
+  EnumeratePortsIn("HKEY_CURRENT_USER\\Software\\LoaderTest\\SERIALCOMM", ports);
+  ports.Sort();
+  EXPECT_EQ(ports, wxArrayString(2, std::vector<wxString>{"COM1", "COM12"}.data()));
+  wxArrayString none;
+  EnumeratePortsIn("HKEY_CURRENT_USER\\Software\\LoaderTest\\Missing", none);
+  EXPECT_TRUE(none.empty());
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\LoaderTest");
+}
+
+TEST(PortList, TheSystemListsTheTestPort) {
+  wxArrayString ports;
+  EnumeratePorts(ports);
+  EXPECT_NE(ports.Index(TestPort()), wxNOT_FOUND) << "listed: " << wxJoin(ports, ' ');
+}
+#endif
 
 }  // namespace
