@@ -2,7 +2,6 @@
 // idle of an event loop and peak RSS, with the data linked in against the same program with
 // empty data. Needs a display: run under xvfb-run.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -93,14 +92,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no display: run under xvfb-run -a\n");
     return 1;
   }
-  // The probes append to log.txt in their working directory: keep that out of the caller's.
-  char dir[] = "/tmp/loader_startup_XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
+  const benchsupport::ScratchFolder folder;
+  if (!folder.IsOk()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  unlink("log.txt");
-  chdir("/");
-  rmdir(dir);
   return 0;
 }

@@ -1,5 +1,5 @@
 // Start-up benchmarks run small probe programs: the clock both sides share, the probe's own
-// peak RSS, and spawning a probe to read the one line it prints.
+// peak RSS, and spawning a probe, to read the one line it prints or to watch it further.
 #pragma once
 
 #include <spawn.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -36,12 +37,12 @@ inline long PeakRssKb() {
   return kb;
 }
 
-// Runs args[0] with args and the environment plus extraEnv, and reads the first line of its
-// standard output. False when it cannot start, prints nothing or does not exit with 0.
-inline bool RunForLine(const std::vector<std::string>& args,
-                       const std::vector<std::string>& extraEnv, std::string& line) {
+// Starts args[0] with args and the environment plus extraEnv, its standard output on a pipe
+// whose reading end goes to outFd. Returns the child's pid, or -1 when it cannot start.
+inline pid_t SpawnProbe(const std::vector<std::string>& args,
+                        const std::vector<std::string>& extraEnv, int& outFd) {
   int out[2];
-  if (pipe(out) != 0) return false;
+  if (pipe(out) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -61,12 +62,23 @@ inline bool RunForLine(const std::vector<std::string>& args,
   close(out[1]);
   if (rc != 0) {
     close(out[0]);
-    return false;
+    return -1;
   }
+  outFd = out[0];
+  return pid;
+}
+
+// Runs args[0] with args and the environment plus extraEnv, and reads the first line of its
+// standard output. False when it cannot start, prints nothing or does not exit with 0.
+inline bool RunForLine(const std::vector<std::string>& args,
+                       const std::vector<std::string>& extraEnv, std::string& line) {
+  int outFd = -1;
+  const pid_t pid = SpawnProbe(args, extraEnv, outFd);
+  if (pid < 0) return false;
   line.clear();
   char buffer[4096];
-  FILE* f = fdopen(out[0], "r");
-  if (!f) close(out[0]);
+  FILE* f = fdopen(outFd, "r");
+  if (!f) close(outFd);
   const bool read = f && std::fgets(buffer, sizeof buffer, f);
   if (read) line = buffer;
   if (f) std::fclose(f);
@@ -74,5 +86,24 @@ inline bool RunForLine(const std::vector<std::string>& args,
   waitpid(pid, &status, 0);
   return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// The probes append to log.txt in their working directory: while this lives the process works
+// in a fresh folder under /tmp, removed with that file at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() : m_ok(mkdtemp(m_path) != nullptr && chdir(m_path) == 0) {}
+  ~ScratchFolder() {
+    if (!m_ok) return;
+    unlink("log.txt");
+    if (chdir("/") == 0) rmdir(m_path);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  bool IsOk() const { return m_ok; }
+
+ private:
+  char m_path[32] = "/tmp/loader_startup_XXXXXX";
+  bool m_ok;
+};
 
 }  // namespace benchsupport
