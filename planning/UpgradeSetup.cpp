@@ -4,7 +4,9 @@
 
 const wxChar* const kModelFamily = wxT("Q82A/Q86");
 
-CUpgradeSetup::CUpgradeSetup() { ResetState(); }
+// Every member starts as ResetState leaves it; the settings store's default table is filled
+// once, by its own constructor.
+CUpgradeSetup::CUpgradeSetup() = default;
 
 CUpgradeSetup::~CUpgradeSetup() = default;
 
