@@ -156,16 +156,3 @@ void BM_FirstWindow(benchmark::State& state) {
 
 // The loader starts as a user starts it: its first window is the licence.
 BENCHMARK(BM_FirstWindow)->Iterations(kPairedRuns)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::fprintf(stderr, "no display: run under xvfb-run -a\n");
-    return 1;
-  }
-  const benchsupport::ScratchFolder folder;
-  if (!folder.IsOk()) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -86,16 +86,3 @@ BENCHMARK_CAPTURE(BM_LoaderStartupPaired, licence, "")
 BENCHMARK_CAPTURE(BM_LoaderStartupPaired, file_option, "-lumora")
     ->Iterations(kPairedRuns)
     ->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::fprintf(stderr, "no display: run under xvfb-run -a\n");
-    return 1;
-  }
-  const benchsupport::ScratchFolder folder;
-  if (!folder.IsOk()) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -86,24 +85,5 @@ inline bool RunForLine(const std::vector<std::string>& args,
   waitpid(pid, &status, 0);
   return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-// The probes append to log.txt in their working directory: while this lives the process works
-// in a fresh folder under /tmp, removed with that file at the end.
-class ScratchFolder {
- public:
-  ScratchFolder() : m_ok(mkdtemp(m_path) != nullptr && chdir(m_path) == 0) {}
-  ~ScratchFolder() {
-    if (!m_ok) return;
-    unlink("log.txt");
-    if (chdir("/") == 0) rmdir(m_path);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  bool IsOk() const { return m_ok; }
-
- private:
-  char m_path[32] = "/tmp/loader_startup_XXXXXX";
-  bool m_ok;
-};
 
 }  // namespace benchsupport
