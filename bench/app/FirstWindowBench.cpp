@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -113,43 +112,40 @@ bool TimeStart(MapWatcher& watcher, const char* exe, StartFigures& figures) {
   return mapped && reported && std::sscanf(line.c_str(), "%lld", &figures.idleNs) == 1;
 }
 
-double MedianMs(std::vector<long long> ns) {
-  std::nth_element(ns.begin(), ns.begin() + ns.size() / 2, ns.end());
-  return double(ns[ns.size() / 2]) / 1e6;
-}
-
-double Median(std::vector<long> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return double(values[values.size() / 2]);
-}
+using benchsupport::Median;
 
 // Alternate spawns, so machine load hits both programs alike; medians resist the occasional
 // slow start on a shared machine.
 void BM_FirstWindow(benchmark::State& state) {
   MapWatcher watcher;
   if (!watcher.IsOk()) return state.SkipWithError("no display (run under xvfb-run -a)");
-  std::vector<long long> loaderMapped, emptyMapped, loaderIdle, emptyIdle;
-  std::vector<long> loaderRss, emptyRss;
+  std::vector<StartFigures> empty, loader;
   for (auto _ : state) {
-    StartFigures empty, loader;
-    if (!TimeStart(watcher, EMPTY_DIALOG, empty) || !TimeStart(watcher, LOADER_PROBE, loader)) {
+    empty.emplace_back();
+    loader.emplace_back();
+    if (!TimeStart(watcher, EMPTY_DIALOG, empty.back()) ||
+        !TimeStart(watcher, LOADER_PROBE, loader.back())) {
       return state.SkipWithError("a program showed no window in time");
     }
-    emptyMapped.push_back(empty.mappedNs);
-    loaderMapped.push_back(loader.mappedNs);
-    emptyIdle.push_back(empty.idleNs);
-    loaderIdle.push_back(loader.idleNs);
-    emptyRss.push_back(empty.peakRssKb);
-    loaderRss.push_back(loader.peakRssKb);
   }
-  state.counters["empty_mapped_ms"] = MedianMs(emptyMapped);
-  state.counters["loader_mapped_ms"] = MedianMs(loaderMapped);
-  state.counters["mapped_gap_ms"] = MedianMs(loaderMapped) - MedianMs(emptyMapped);
-  state.counters["empty_idle_ms"] = MedianMs(emptyIdle);
-  state.counters["loader_idle_ms"] = MedianMs(loaderIdle);
-  state.counters["idle_gap_ms"] = MedianMs(loaderIdle) - MedianMs(emptyIdle);
-  state.counters["empty_peak_rss_kb"] = Median(emptyRss);
-  state.counters["loader_peak_rss_kb"] = Median(loaderRss);
+  // The median of one figure over the runs.
+  auto median = [](const std::vector<StartFigures>& runs, auto field) {
+    std::vector<double> values;
+    for (const StartFigures& run : runs) values.push_back(double(run.*field));
+    return Median(values);
+  };
+  const double emptyMappedMs = median(empty, &StartFigures::mappedNs) / 1e6;
+  const double loaderMappedMs = median(loader, &StartFigures::mappedNs) / 1e6;
+  const double emptyIdleMs = median(empty, &StartFigures::idleNs) / 1e6;
+  const double loaderIdleMs = median(loader, &StartFigures::idleNs) / 1e6;
+  state.counters["empty_mapped_ms"] = emptyMappedMs;
+  state.counters["loader_mapped_ms"] = loaderMappedMs;
+  state.counters["mapped_gap_ms"] = loaderMappedMs - emptyMappedMs;
+  state.counters["empty_idle_ms"] = emptyIdleMs;
+  state.counters["loader_idle_ms"] = loaderIdleMs;
+  state.counters["idle_gap_ms"] = loaderIdleMs - emptyIdleMs;
+  state.counters["empty_peak_rss_kb"] = median(empty, &StartFigures::peakRssKb);
+  state.counters["loader_peak_rss_kb"] = median(loader, &StartFigures::peakRssKb);
 }
 
 }  // namespace

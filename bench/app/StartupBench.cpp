@@ -3,7 +3,6 @@
 // empty data. Needs a display: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -38,12 +37,7 @@ bool RunProbe(const char* exe, const char* option, ProbeResult& result) {
                      &result.peakRssKb, &result.dataPagesPresent, &result.dataPagesSpanned) == 5;
 }
 
-template <class T>
-double Median(std::vector<T> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return double(values[values.size() / 2]);
-}
+using benchsupport::Median;
 
 // Both programs spawned alternately, so machine load hits them alike; medians resist the
 // occasional slow start on a shared machine.

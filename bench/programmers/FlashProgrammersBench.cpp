@@ -63,7 +63,8 @@ double LimitSeconds(const Traffic& t) {
 }
 
 struct Bench {
-  explicit Bench(int pacingBaud) {
+  Bench(benchmark::State& state, benchsupport::Priority level, int pacingBaud)
+      : priority(state, level) {
     unit.AddModule(CSimModule::kLcd, lcd);
     unit.AddModule(CSimModule::kLw82, lw82);
     unit.AddModule(CSimModule::kLw82r, lw82r);
@@ -106,6 +107,8 @@ struct Bench {
     lw82r->Flash().Write(0, content);
   }
 
+  // First, so the simulated unit's threads take its policy.
+  benchsupport::ScopedPriority priority;
   CSimUnit unit;
   std::shared_ptr<CSimLcdController> lcd = std::make_shared<CSimLcdController>();
   std::shared_ptr<CSimLw82Board> lw82 = std::make_shared<CSimLw82Board>();
@@ -143,10 +146,8 @@ void TimeRun(benchmark::State& state, Bench& bench, const Traffic& traffic, Run 
 }
 
 void BM_LcdStep(benchmark::State& state, benchsupport::Priority level) {
-  // Before the simulated unit starts, so its threads take the same policy.
-  const benchsupport::ScopedPriority priority(state, level);
-  if (!priority.IsOk()) return;
-  Bench bench(kBaud);
+  Bench bench(state, level, kBaud);
+  if (!bench.priority.IsOk()) return;
   bench.programStage = " bytes";
   const size_t length = CLcdProgrammer::DownloadLength(bench.setup.m_lcd.GetImageData(0),
                                                        bench.setup.m_lcd.GetImageSize(0));
@@ -161,10 +162,8 @@ void BM_LcdStep(benchmark::State& state, benchsupport::Priority level) {
     });
 
 void BM_Lw82Step(benchmark::State& state, benchsupport::Priority level) {
-  // Before the simulated unit starts, so its threads take the same policy.
-  const benchsupport::ScopedPriority priority(state, level);
-  if (!priority.IsOk()) return;
-  Bench bench(kBaud);
+  Bench bench(state, level, kBaud);
+  if (!bench.priority.IsOk()) return;
   bench.programStage = " bytes";
   const size_t length = bench.setup.m_lw82.GetImageSize(0);
   const size_t blocks = length / CLw82Programmer::kBlockBytes;
@@ -179,10 +178,8 @@ void BM_Lw82Step(benchmark::State& state, benchsupport::Priority level) {
 
 // range(0): sectors that differ; range(1): pacing baud (0 = as fast as the pty goes).
 void BM_Lw82rStep(benchmark::State& state, benchsupport::Priority level) {
-  // Before the simulated unit starts, so its threads take the same policy.
-  const benchsupport::ScopedPriority priority(state, level);
-  if (!priority.IsOk()) return;
-  Bench bench(static_cast<int>(state.range(1)));
+  Bench bench(state, level, static_cast<int>(state.range(1)));
+  if (!bench.priority.IsOk()) return;
   bench.programStage = "sectors flagged";
   const size_t sectors = static_cast<size_t>(state.range(0));
   const size_t length = sectors * CLw82rProgrammer::kSectorBytes;

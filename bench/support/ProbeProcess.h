@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -34,6 +35,14 @@ inline long PeakRssKb() {
   }
   std::fclose(f);
   return kb;
+}
+
+// The median of values (0 for none): it resists the occasional slow start on a shared machine.
+template <class T>
+double Median(std::vector<T> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return double(values[values.size() / 2]);
 }
 
 // Starts args[0] with args and the environment plus extraEnv, its standard output on a pipe
