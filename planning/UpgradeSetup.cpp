@@ -4,9 +4,7 @@
 
 const wxChar* const kModelFamily = wxT("Q82A/Q86");
 
-// Every member starts as ResetState leaves it; the settings store's default table is filled
-// once, by its own constructor.
-CUpgradeSetup::CUpgradeSetup() = default;
+CUpgradeSetup::CUpgradeSetup() { ResetState(); }
 
 CUpgradeSetup::~CUpgradeSetup() = default;
 
