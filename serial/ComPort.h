@@ -107,8 +107,9 @@ class CComPort {
   bool ScanForBytes(const void* bytes, size_t length, int timeoutMs);
 
   // After a line that ended in CR: consumes the LF of a CR LF pair (and any further line
-  // end bytes) arriving within graceMs, so binary data that follows the line starts
-  // clean. Any other byte is kept for the next read. False on a closed port.
+  // end bytes received with it), so binary data that follows the line starts clean. Waits
+  // up to graceMs only while nothing has arrived after the line, and returns as soon as
+  // something has. Any other byte is kept for the next read. False on a closed port.
   bool SkipLineEnd(int graceMs);
 
   // Discards both directions' buffered data.
