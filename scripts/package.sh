@@ -4,9 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja
-cmake --build "$build" --target loader package_files
+bash scripts/build-targets.sh loader package_files
 (cd "$build" && cpack -G DEB)
 ls "$build"/*.deb

@@ -11,9 +11,7 @@ build=${BUILD_DIR:-build}
 shots=$(realpath -m "${SHOTS_DIR:-docs}")
 
 if [ -z "${SHOTS_UNDER_XVFB:-}" ]; then
-  bash scripts/install-deps.sh
-  cmake -S . -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" --target loader unitsim
+  bash scripts/build-targets.sh loader unitsim
   export SHOTS_UNDER_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
 fi
