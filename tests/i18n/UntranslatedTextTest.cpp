@@ -16,7 +16,7 @@
 
 #include "app/Translations.h"
 #include "planning/CommandLineHelpDialog.h"
-#include "programmers/ResultTexts.h"
+#include "tests/i18n/EveryPageState.h"
 #include "wizard/LicenseDialog.h"
 #include "wizard/StepSequence.h"
 #include "wizard/UpgradeDialog.h"
@@ -69,19 +69,7 @@ TEST_F(UntranslatedText, TheLookupMarksATemplateEntry) {
 TEST_F(UntranslatedText, EveryStepPage) {
   auto* dialog = new upgradeDialog(nullptr, wxID_ANY);
   CUpgradeSetup& setup = dialog->m_setup;
-  // A detected Q86 with an HV9 board and older firmware in every module, every component
-  // chosen and a result for each, so that every page fills all of its rows.
-  ASSERT_TRUE(setup.m_unit.SetModel("Q86"));
-  ASSERT_TRUE(setup.m_unit.SetVideo(VIDEO_HV9, 0));
-  for (wxString& version : setup.m_unit.m_versions) version = "v0.01";
-  setup.m_selected = setup.m_unit;
-  const wxChar* const results[] = {
-      kResultOk, kResultError, kResultEraseError, kResultProgramError, kResultChecksumError,
-      kResultOk, kResultOk};
-  for (int kind = 0; kind < kComponentCount; ++kind) {
-    setup.m_load[kind] = true;
-    setup.m_result[kind] = results[kind];
-  }
+  i18ntest::PrepareEveryPage(setup);
 
   std::set<wxString> unmarked;
   CollectUnmarked(dialog, unmarked);
