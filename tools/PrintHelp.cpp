@@ -1,8 +1,12 @@
 // Build-time stand-in for the loader at a terminal: prints the command line's help text
-// (--help) or the program's name and version (--version), which the manual page is made of.
+// (--help) in the language of the environment, or the program's name and version
+// (--version), which the manual pages are made of.
+#include <wx/init.h>
+
 #include <cstdio>
 #include <cstring>
 
+#include "app/Translations.h"
 #include "planning/CommandLineHelp.h"
 #include "wizard/LoaderVersion.h"
 
@@ -11,6 +15,8 @@ int main(int argc, char** argv) {
     std::printf("loader %s\n", static_cast<const char*>(LoaderVersion().utf8_str()));
     return 0;
   }
+  wxInitializer toolkit;
+  SetUpTranslations({LOADER_LOCALE_DIR});
   std::fputs(CommandLineHelpText().utf8_str(), stdout);
   return 0;
 }

@@ -31,6 +31,8 @@ done
 test -s "$share/locale/de/LC_MESSAGES/loader.mo" || fail "no German catalogue"
 man -l "$share/man/man1/loader.1.gz" 2>/dev/null | grep -q -- '-com <port>' ||
   fail "manual page without the options"
+man -l "$share/man/de/man1/loader.1.gz" 2>/dev/null | grep -q -- '-com <Port>' ||
+  fail "German manual page without the options"
 
 cd "$work" || exit 1
 LANG=de_DE.UTF-8 LANGUAGE='' LC_ALL='' LC_MESSAGES='' "$root/usr/bin/loader" >stdout.txt 2>&1 &
