@@ -65,6 +65,24 @@ wxWindow* CFinishedStep::CreatePanel(wxWindow* parent) {
       addText(table, wxGetTranslation(setup.m_selected.GetComponentName(kind)));
       addText(table, wxGetTranslation(setup.m_result[kind]));
     }
+    // A restore the unit did not confirm is no success, whatever the table says.
+    const size_t lost = setup.m_settingsNotRestored;
+    if (lost > 0) {
+      sizer->AddSpacer(kSpacer);
+      addText(sizer, setup.m_settingsBackupPath.empty()
+                         ? wxString::Format(wxPLURAL("%zu setting was not restored; no copy of it "
+                                                     "was kept.",
+                                                     "%zu settings were not restored; no copy of "
+                                                     "them was kept.",
+                                                     lost),
+                                            lost)
+                         : wxString::Format(wxPLURAL("%zu setting was not restored; it is kept "
+                                                     "in %s",
+                                                     "%zu settings were not restored; they are "
+                                                     "kept in %s",
+                                                     lost),
+                                            lost, setup.m_settingsBackupPath));
+    }
   }
   sizer->AddSpacer(kSpacer);
   addText(sizer, _("Press Previous to restart or Exit to close the program."));

@@ -16,6 +16,8 @@ void CUpgradeSetup::ResetState() {
   m_serialNumber.clear();
   m_selected.Reset();
   m_settings.Reset();
+  m_settingsBackupPath.clear();
+  m_settingsNotRestored = 0;
   for (int i = 0; i < kComponentCount; ++i) {
     m_load[i] = false;
     m_result[i].clear();

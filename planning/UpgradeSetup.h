@@ -73,6 +73,11 @@ class CUpgradeSetup {
   wxString m_result[kComponentCount];
   bool m_mainProgrammed = false;
   CUnitSettings m_settings;
+  // The backup file this pass saved or offered and has not yet restored in full; empty when
+  // none is kept (or none could be written).
+  wxString m_settingsBackupPath;
+  // Settings the unit did not confirm in this pass's restore; the summary names them.
+  size_t m_settingsNotRestored = 0;
 
   // One instance of every catalogue class; the members below name them as the steps use them.
   CFirmwareCatalogue m_catalogue;

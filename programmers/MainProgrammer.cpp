@@ -1,6 +1,7 @@
 // The main microcontroller's firmware load.
 #include "programmers/MainProgrammer.h"
 
+#include <wx/datetime.h>
 #include <wx/defs.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -27,6 +28,9 @@ const wxChar* const kLoaderReadyAfterBootLoader = wxT("^Main.Upgrade=MCU$");
 
 constexpr int kDetectionStep = 2;
 
+// Why there is no backup when the unit would not stop sending its settings.
+const char* const kSettingsNotAllSent = wxTRANSLATE("the unit did not finish sending them");
+
 }  // namespace
 
 CMainProgrammer::CMainProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer)
@@ -48,7 +52,14 @@ int CMainProgrammer::Run() {
     ok = ProgramViaBootLoader();
   } else {
     wxLogMessage("start main upgrade");
-    if (keepSettings) SaveSettings();
+    if (keepSettings) {
+      const SettingsSaved saved = SaveSettings();
+      if (saved == SettingsSaved::kStopped) return CModuleTransfer::kStopped;
+      if (saved == SettingsSaved::kRefused) {
+        m_setup.m_result[COMPONENT_MAIN] = kResultError;
+        return CModuleTransfer::kFinishedStep;
+      }
+    }
     ok = RunUpgrade();
   }
   while (!ok) {
@@ -74,25 +85,61 @@ int CMainProgrammer::Run() {
   return m_setup.m_redetect ? kDetectionStep : STEP_NEXT;
 }
 
-void CMainProgrammer::SaveSettings() {
-  m_setup.m_settings.Retrieve(m_port, m_setup.m_unit.m_versions[VERSION_MAIN],
-                              m_setup.m_selected.m_choice[CHOICE_DSP], m_setup.m_logSettings);
+CMainProgrammer::SettingsSaved CMainProgrammer::SaveSettings() {
+  // A load from a file skips the read-out; the backup still needs the unit's name to be
+  // offered again.
+  if (m_setup.m_serialNumber.empty()) {
+    m_setup.m_serialNumber = m_transfer.QueryValue(wxT("Main.Serial"), kQueryTimeoutMs);
+    wxLogMessage("serial number: %s", m_setup.m_serialNumber);
+  }
+  const bool retrieved = m_setup.m_settings.Retrieve(
+      m_port, m_setup.m_unit.m_versions[VERSION_MAIN], m_setup.m_selected.m_choice[CHOICE_DSP],
+      m_setup.m_logSettings, [this] { return m_host.IsClosing(); });
+  if (m_host.IsClosing()) return SettingsSaved::kStopped;
+
   // Before the loader's first byte: from then on the unit's own copy may be gone.
   const CSettingsBackup backup(m_setup.m_unit.m_model, m_setup.m_serialNumber);
-  if (backup.Save(m_setup.m_settings)) {
-    wxLogMessage("user settings saved to %s", backup.Path());
-  } else {
-    wxLogMessage("could not save user settings to %s", backup.Path());
+  const wxDateTime now = wxDateTime::Now();
+  wxString path = backup.PathFor(now);
+  wxString reason = kSettingsNotAllSent;
+  if (retrieved && backup.Save(m_setup.m_settings.GetValues(), now, path, reason)) {
+    wxLogMessage("user settings saved to %s", path);
+    m_setup.m_settingsBackupPath = path;
+    return SettingsSaved::kSaved;
   }
+  wxLogMessage("could not save user settings to %s: %s", path, reason);
+  // Nobody watches an automatic run: it must not load without the backup it promised.
+  if (m_setup.m_auto) {
+    wxLogMessage("main upgrade not started: user settings not saved");
+    return SettingsSaved::kRefused;
+  }
+  wxString question = wxGetTranslation(
+      "The unit's settings could not be saved to <FILE>: <REASON>.\n\nLoad the main firmware "
+      "anyway? The settings are then held only in memory until they are restored.");
+  question.Replace("<FILE>", path);
+  question.Replace("<REASON>", wxGetTranslation(reason));
+  const int answer = m_host.Ask(question, wxGetTranslation("User Settings Not Saved"),
+                                wxYES_NO | wxICON_WARNING);
+  if (m_host.IsClosing()) return SettingsSaved::kStopped;
+  if (answer != wxYES) {
+    wxLogMessage("main upgrade not started: user settings not saved");
+    return SettingsSaved::kRefused;
+  }
+  wxLogMessage("main upgrade goes on without a settings backup");
+  return SettingsSaved::kSaved;
 }
 
 bool CMainProgrammer::RestoreSettings() {
   m_host.SetLabel(wxGetTranslation("Restoring user settings..."));
-  const bool restored = m_setup.m_settings.Restore(
+  const SettingsRestoreOutcome outcome = m_setup.m_settings.Restore(
       m_port, [this](int percent) { m_host.SetGauge(percent); }, m_setup.m_logSettings);
-  const CSettingsBackup backup(m_setup.m_unit.m_model, m_setup.m_serialNumber);
-  if (restored && backup.Exists() && backup.Remove()) {
-    wxLogMessage("removed %s", backup.Path());
+  // The file goes only once the unit has every setting back; otherwise it is the only copy.
+  if (!outcome.Complete()) {
+    m_setup.m_settingsNotRestored = outcome.unconfirmed;
+  } else if (!m_setup.m_settingsBackupPath.empty() &&
+             CSettingsBackup::Remove(m_setup.m_settingsBackupPath)) {
+    wxLogMessage("removed %s", m_setup.m_settingsBackupPath);
+    m_setup.m_settingsBackupPath.clear();
   }
   return Pause(LongWait(kAfterRestoreMs));
 }

@@ -69,8 +69,12 @@ class CMainProgrammer {
   bool ProgramMain();
 
  private:
+  enum class SettingsSaved { kSaved, kRefused, kStopped };
+
   bool Pause(int milliseconds);
-  void SaveSettings();
+  // Reads the settings and writes the backup; when that fails, asks whether to load without
+  // one (an automatic run does not). kSaved also when the user chose to go on without it.
+  SettingsSaved SaveSettings();
   // False when the wizard closed during the pause after it.
   bool RestoreSettings();
   bool Fail(const wxString& logLine, const wxChar* result);

@@ -229,6 +229,13 @@ void CComPort::Close() {
   m_lock.Release();
 }
 
+void CComPort::ReleaseClaims() {
+  if (m_fd < 0) return;
+  if (m_setExclusive) ioctl(m_fd, TIOCNXCL);
+  m_setExclusive = false;
+  m_lock.Release();
+}
+
 bool CComPort::IsOpen() const { return m_fd >= 0; }
 
 bool CComPort::Configure(int baudRate) {

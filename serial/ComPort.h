@@ -48,6 +48,10 @@ class CComPort {
   // Idempotent; releases the claims this object took (the exclusive flag only if it set
   // it, the lock file only if it created it), so the device can be opened again.
   void Close();
+  // For a process that ends while another thread may still be using the port: gives up the
+  // exclusive flag and the lock file without closing the device, so the next program (or
+  // the next run) can open it. The flock() goes with the process.
+  void ReleaseClaims();
   bool IsOpen() const;
   // True once a read or write found the device gone (adapter pulled, line hung up);
   // cleared by Open.

@@ -1,26 +1,146 @@
 // Settings backup files.
 #include "settings/SettingsBackup.h"
 
-#include <wx/ffile.h>
-#include <wx/filefn.h>
-#include <wx/filename.h>
-#include <wx/tokenzr.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/dir.h>
 #include <wx/utils.h>
+#include <zlib.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
 wxString g_testFolder;
 
+// The first line starts with this; the number is the format's, raised when it changes.
+const char kFormat[] = "q82a-q86-loader settings backup 1";
+const char kChecksumField[] = "crc32=";
+// Saves within one second get "-1", "-2", ... after the time; past this something is wrong.
+constexpr int kMaxSameSecond = 100;
+
+bool IsNameChar(wxUniChar c) {
+  return c.IsAscii() && (wxIsalnum(c) || c == '.' || c == '_' || c == '-');
+}
+
+uint32_t Crc32Of(const std::string& bytes) {
+  return static_cast<uint32_t>(
+      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// A unit's answer as part of a file name. Text that had to be changed or cut gets a hash of
+// the exact answer, so two answers never share a name ("~" appears nowhere else).
 wxString FileNamePart(const wxString& text) {
   wxString safe;
-  for (const wxUniChar c : text) {
-    const bool keep = c.IsAscii() && (wxIsalnum(c) || c == '.' || c == '_' || c == '-');
-    safe += keep ? c : wxUniChar('_');
+  for (const wxUniChar c : text) safe += IsNameChar(c) ? c : wxUniChar('_');
+  if (safe == text && safe.length() <= CSettingsBackup::kMaxNamePart) return safe;
+  const std::string utf8(text.utf8_str());
+  constexpr size_t kHashChars = 9;  // "~" and eight hex digits
+  return safe.Left(CSettingsBackup::kMaxNamePart - kHashChars) +
+         wxString::Format("~%08x", Crc32Of(utf8));
+}
+
+// Model and serial number in the first line: every byte outside the name characters as %XX,
+// so the line splits at its spaces whatever the unit answered.
+std::string HeaderField(const wxString& text) {
+  std::string out;
+  for (const unsigned char byte : std::string(text.utf8_str())) {
+    if (byte < 0x80 && IsNameChar(wxUniChar(byte))) {
+      out += static_cast<char>(byte);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      out += escaped;
+    }
   }
-  // "." and ".." alone would name folders.
-  return safe.empty() || safe.find_first_not_of('.') == wxString::npos ? "_" + safe : safe;
+  return out;
+}
+
+std::string Header(const wxString& model, const wxString& serial, size_t keys) {
+  return std::string(kFormat) + " model=" + HeaderField(model) + " serial=" +
+         HeaderField(serial) + " keys=" + std::to_string(keys);
+}
+
+wxString SystemReason(int error) { return wxString(std::strerror(error)); }
+
+// The folder and any missing parent, private to the user; a folder of ours that others can
+// read is closed.
+bool MakePrivateFolder(const wxString& folder, wxString& reason) {
+  const std::string path(folder.fn_str());
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      reason = wxString::Format("cannot create folder %s: %s", wxString(part), SystemReason(errno));
+      return false;
+    }
+    if (slash == std::string::npos) break;
+  }
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    reason = wxString::Format("%s is not a folder", folder);
+    return false;
+  }
+  if ((info.st_mode & 077) != 0 && info.st_uid == geteuid()) chmod(path.c_str(), 0700);
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Puts temporary in place as final without ever replacing a file: a hard link fails when
+// final exists. A file system without hard links gets a rename after a look.
+int PlaceWithoutReplacing(const std::string& temporary, const std::string& final) {
+  if (link(temporary.c_str(), final.c_str()) == 0) return 0;
+  const int error = errno;
+  if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return error;
+  struct stat info {};
+  if (lstat(final.c_str(), &info) == 0) return EEXIST;
+  return rename(temporary.c_str(), final.c_str()) == 0 ? 0 : errno;
+}
+
+void SyncFolder(const wxString& folder) {
+  const int fd = open(folder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// The time and sequence of a file name after the unit's prefix, "YYYYMMDD-HHMMSS[-n].txt";
+// false for any other name.
+bool ParseStamp(const wxString& rest, wxString& stamp, long& sequence) {
+  constexpr size_t kStampChars = 15;
+  if (!rest.EndsWith(".txt") || rest.length() < kStampChars + 4) return false;
+  stamp = rest.Left(kStampChars);
+  for (size_t i = 0; i < kStampChars; ++i) {
+    const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+    if (i == 8 ? stamp[i] != '-' : !digit) return false;
+  }
+  const wxString tail = rest.Mid(kStampChars, rest.length() - kStampChars - 4);
+  sequence = 0;
+  if (tail.empty()) return true;
+  return tail[0] == '-' && tail.Mid(1).ToLong(&sequence) && sequence > 0 &&
+         tail.Mid(1).find_first_not_of("0123456789") == wxString::npos;
+}
+
+wxString LineProblem(size_t line, const wxString& what) {
+  return wxString::Format("line %zu: %s", line, what);
 }
 
 }  // namespace
@@ -37,35 +157,196 @@ wxString CSettingsBackup::Folder() {
 void CSettingsBackup::SetFolderForTesting(const wxString& folder) { g_testFolder = folder; }
 
 CSettingsBackup::CSettingsBackup(const wxString& model, const wxString& serial)
-    : m_path(Folder() + "/settings-" + FileNamePart(model) + "-" + FileNamePart(serial) + ".txt") {}
+    : m_model(model),
+      m_serial(serial),
+      m_prefix("settings-" + FileNamePart(model) + "-" + FileNamePart(serial) + "-") {}
 
-bool CSettingsBackup::Exists() const { return wxFileName::FileExists(m_path); }
-
-bool CSettingsBackup::Save(const CUnitSettings& settings) const {
-  if (!wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return false;
-  const wxString temporary = m_path + ".new";
-  {
-    wxFFile file(temporary, "wb");
-    if (!file.IsOpened()) return false;
-    for (const auto& [key, value] : settings.GetValues()) {
-      if (!file.Write(key + "=" + value + "\n", wxConvUTF8)) return false;
-    }
-    if (!file.Flush() || !file.Close()) return false;
-  }
-  return wxRenameFile(temporary, m_path, true);
+wxString CSettingsBackup::PathFor(const wxDateTime& when) const {
+  return Folder() + "/" + m_prefix + when.Format("%Y%m%d-%H%M%S") + ".txt";
 }
 
-bool CSettingsBackup::Load(CUnitSettings& settings) const {
-  wxFFile file(m_path, "rb");
-  wxString text;
-  if (!file.IsOpened() || !file.ReadAll(&text, wxConvUTF8)) return false;
-  settings.Reset();
-  wxStringTokenizer lines(text, "\n", wxTOKEN_STRTOK);
-  while (lines.HasMoreTokens()) {
-    const wxString line = lines.GetNextToken();
-    if (line.Contains("=")) settings.StoreLine(line, false);
+std::vector<wxString> CSettingsBackup::List() const {
+  struct Found {
+    wxString stamp;
+    long sequence;
+    wxString path;
+  };
+  std::vector<Found> found;
+  const wxString folder = Folder();
+  wxDir dir;
+  if (wxDir::Exists(folder) && dir.Open(folder)) {
+    wxString name;
+    for (bool more = dir.GetFirst(&name, m_prefix + "*", wxDIR_FILES); more;
+         more = dir.GetNext(&name)) {
+      Found entry{wxString(), 0, folder + "/" + name};
+      if (ParseStamp(name.Mid(m_prefix.length()), entry.stamp, entry.sequence))
+        found.push_back(entry);
+    }
   }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.stamp != b.stamp ? a.stamp < b.stamp : a.sequence < b.sequence;
+  });
+  std::vector<wxString> paths;
+  for (const Found& entry : found) paths.push_back(entry.path);
+  return paths;
+}
+
+bool CSettingsBackup::Save(const SettingsMap& values, const wxDateTime& when, wxString& path,
+                           wxString& reason) const {
+  path = PathFor(when);
+  std::string lines;
+  for (const auto& [key, value] : values) {
+    if (key.find_first_of("\r\n=") != wxString::npos || value.find_first_of("\r\n") != wxString::npos) {
+      reason = wxString::Format("the setting %s holds a line break", key);
+      return false;
+    }
+    lines += std::string((key + "=" + value).utf8_str()) + "\n";
+  }
+  char checksum[16];
+  std::snprintf(checksum, sizeof checksum, "%08X", Crc32Of(lines));
+  const std::string contents = Header(m_model, m_serial, values.size()) + "\n" + lines +
+                               kChecksumField + checksum + "\n";
+
+  const wxString folder = Folder();
+  if (!MakePrivateFolder(folder, reason)) return false;
+  const wxString stamp = when.Format("%Y%m%d-%H%M%S");
+  for (int sequence = 0; sequence < kMaxSameSecond; ++sequence) {
+    const wxString candidate = folder + "/" + m_prefix + stamp +
+                               (sequence > 0 ? wxString::Format("-%d", sequence) : wxString()) +
+                               ".txt";
+    const std::string final(candidate.fn_str());
+    const std::string temporary = final + ".new";
+    // Never through a link or into a file someone else made: a name that is taken moves on.
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      reason = SystemReason(errno);
+      return false;
+    }
+    const bool written = WriteAll(fd, contents) && fsync(fd) == 0;
+    const int writeError = errno;
+    if (close(fd) != 0 || !written) {
+      reason = SystemReason(written ? errno : writeError);
+      unlink(temporary.c_str());
+      return false;
+    }
+    const int placed = PlaceWithoutReplacing(temporary, final);
+    unlink(temporary.c_str());
+    if (placed == EEXIST) continue;
+    if (placed != 0) {
+      reason = SystemReason(placed);
+      return false;
+    }
+    SyncFolder(folder);
+    path = candidate;
+    return true;
+  }
+  reason = wxString::Format("%d backups of this unit were made at %s", kMaxSameSecond, stamp);
+  return false;
+}
+
+bool CSettingsBackup::Load(const wxString& path, SettingsMap& values, wxString& problem) const {
+  values.clear();
+  std::string bytes;
+  {
+    FILE* file = std::fopen(path.fn_str(), "rb");
+    if (file == nullptr) {
+      problem = SystemReason(errno);
+      return false;
+    }
+    char buffer[16384];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= kMaxFileBytes)
+      bytes.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+      problem = "the file could not be read";
+      return false;
+    }
+  }
+  if (bytes.size() > kMaxFileBytes) {
+    problem = wxString::Format("the file is larger than %zu bytes", kMaxFileBytes);
+    return false;
+  }
+
+  // Line numbers as an editor counts them; the last line must end with its newline.
+  std::vector<std::string> lines;
+  bool cutInLine = false;
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) {
+      cutInLine = true;
+      end = bytes.size();
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  const std::string expectedHeader = Header(m_model, m_serial, 0);
+  const std::string headerStart = expectedHeader.substr(0, expectedHeader.rfind(" keys="));
+  if (lines.empty() || lines[0].rfind(kFormat, 0) != 0) {
+    problem = LineProblem(1, "this is not a settings backup of the loader");
+    return false;
+  }
+  if (cutInLine) {
+    problem = LineProblem(lines.size(), "the file ends in the middle of a line; it may be cut short");
+    return false;
+  }
+  if (lines[0].rfind(headerStart + " keys=", 0) != 0) {
+    problem = LineProblem(1, "the backup was saved for another unit");
+    return false;
+  }
+  unsigned long keyCount = 0;
+  if (!wxString(lines[0].substr(headerStart.size() + 6)).ToULong(&keyCount)) {
+    problem = LineProblem(1, "the key count is not a number");
+    return false;
+  }
+  const size_t checksumLine = lines.size();
+  if (lines.size() < 2 || lines.back().rfind(kChecksumField, 0) != 0) {
+    problem = LineProblem(checksumLine, "the checksum line is missing; the file may be cut short");
+    return false;
+  }
+
+  const CUnitSettings defaults;
+  SettingsMap found;
+  std::string settingBytes;
+  for (size_t i = 1; i + 1 < lines.size(); ++i) {
+    const std::string& raw = lines[i];
+    settingBytes += raw + "\n";
+    const wxString line = wxString::FromUTF8(raw.data(), raw.size());
+    if (line.empty()) {
+      problem = LineProblem(i + 1, raw.empty() ? "the line is empty" : "the line is not UTF-8 text");
+      return false;
+    }
+    // The unit ends its lines with a carriage return, so no value it sent holds one.
+    if (raw.find('\r') != std::string::npos) {
+      problem = LineProblem(i + 1, "the line holds a carriage return");
+      return false;
+    }
+    const wxString key = line.BeforeFirst('=');
+    if (line.Find('=') == wxNOT_FOUND || defaults.GetValues().count(key) == 0) {
+      problem = LineProblem(i + 1, wxString::Format("%s is not a setting the loader knows", key));
+      return false;
+    }
+    if (!found.emplace(key, line.AfterFirst('=')).second) {
+      problem = LineProblem(i + 1, wxString::Format("%s appears twice", key));
+      return false;
+    }
+  }
+  if (found.size() != keyCount) {
+    problem = LineProblem(checksumLine, wxString::Format("%zu settings where the first line promises %lu",
+                                                         found.size(), keyCount));
+    return false;
+  }
+  char checksum[16];
+  std::snprintf(checksum, sizeof checksum, "%08X", Crc32Of(settingBytes));
+  if (lines.back() != std::string(kChecksumField) + checksum) {
+    problem = LineProblem(checksumLine, "the checksum does not match the settings");
+    return false;
+  }
+  values = std::move(found);
   return true;
 }
 
-bool CSettingsBackup::Remove() const { return wxRemoveFile(m_path); }
+bool CSettingsBackup::Remove(const wxString& path) { return unlink(path.fn_str()) == 0; }

@@ -2,8 +2,12 @@
 #include "settings/UnitSettings.h"
 
 #include <wx/log.h>
+#include <wx/regex.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
 
 #include "serial/ComPort.h"
 #include "settings/SettingsTable.h"
@@ -51,14 +55,28 @@ void CUnitSettings::Reset() {
   for (const SettingDefault& row : SettingsTable()) m_values[row.key] = row.value;
 }
 
-void CUnitSettings::Retrieve(CComPort& port, const wxString& unitMainVersion, int dspChoice,
-                             bool logSettings) {
+bool CUnitSettings::Retrieve(CComPort& port, const wxString& unitMainVersion, int dspChoice,
+                             bool logSettings, const std::function<bool()>& stop) {
   wxLogMessage("retrieve current user settings");
   port.SendCommand(kGroupQueries, true, true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_retrieveLimitMs);
+  size_t lines = 0;
+  bool ended = true;
   wxString line;
-  while (port.ReadLine(line, kGroupLineTimeoutMs, kLineGraceMs))
+  while (port.ReadLine(line, kGroupLineTimeoutMs, kLineGraceMs)) {
     StoreLine(ConvertLine(line, unitMainVersion, dspChoice), logSettings);
+    if (stop && stop()) {
+      ended = false;
+      break;
+    }
+    if (++lines >= kRetrieveMaxLines || std::chrono::steady_clock::now() >= deadline) {
+      wxLogMessage("retrieve user settings failed: the unit was still sending after %zu lines", lines);
+      ended = false;
+      break;
+    }
+  }
   ConvertBackSpeakers();
+  return ended;
 }
 
 wxString CUnitSettings::ConvertLine(const wxString& line, const wxString& unitMainVersion,
@@ -110,13 +128,35 @@ void CUnitSettings::ConvertBackSpeakers() {
   }
 }
 
-bool CUnitSettings::Restore(CComPort& port, const SettingsProgress& progress, bool logSettings) {
+SettingsRestoreOutcome CUnitSettings::Restore(CComPort& port, const SettingsProgress& progress,
+                                              bool logSettings) const {
+  return RestoreValues(port, m_values, progress, logSettings);
+}
+
+SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const SettingsMap& values,
+                                                    const SettingsProgress& progress,
+                                                    bool logSettings) {
   wxLogMessage("restore user settings");
-  const size_t count = m_values.size();
+  SettingsRestoreOutcome outcome;
+  outcome.total = values.size();
+  // The unit repeats each key with its new value. One that repeats it only after the next
+  // setting went out (a busy unit, or a busy PC) has still taken it: such late lines are
+  // credited to the keys still waiting, so only settings the unit never confirmed count.
+  std::vector<std::unique_ptr<wxRegEx>> waiting;
+  size_t confirmed = 0;
+  const auto creditLate = [&](const wxString& line) {
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+      if ((*it)->Matches(line)) {
+        waiting.erase(it);
+        ++confirmed;
+        return;
+      }
+    }
+  };
   size_t index = 0;
-  for (const auto& [key, value] : m_values) {
+  for (const auto& [key, value] : values) {
     ++index;
-    if (progress) progress(static_cast<int>(index * 100 / count));
+    if (progress) progress(static_cast<int>(index * 100 / outcome.total));
 
     int timeoutMs = kConfirmTimeoutMs;
     bool sent = true;
@@ -126,15 +166,40 @@ bool CUnitSettings::Restore(CComPort& port, const SettingsProgress& progress, bo
     }
     const wxString command = key + "=" + value;
     // A port that takes no more bytes has lost the unit; waiting out every remaining
-    // confirmation would only stall the step and end in a false "complete".
+    // confirmation would only stall the step.
     if (!sent || !port.SendCommand(command, true, true)) {
       wxLogMessage("restore user settings failed: cannot write to the port");
-      return false;
+      break;
     }
-    // The unit repeats the key with its new value; table keys hold no pattern syntax
-    // beyond the dot, which also matches itself.
-    if (!port.WaitForMatch(key, true, timeoutMs) && logSettings) wxLogMessage("%s", command);
+    // The key is the pattern: table keys hold no pattern syntax beyond the dot, which also
+    // matches itself. Every line gets the full time-out, as with any wait for a match.
+    auto pattern = std::make_unique<wxRegEx>(key, wxRE_EXTENDED | wxRE_NOSUB | wxRE_ICASE);
+    bool matched = false;
+    wxString line;
+    while (port.ReadLine(line, timeoutMs, kLineGraceMs)) {
+      if (pattern->Matches(line)) {
+        matched = true;
+        break;
+      }
+      creditLate(line);
+    }
+    if (matched) {
+      ++confirmed;
+    } else {
+      if (logSettings) wxLogMessage("%s", command);
+      waiting.push_back(std::move(pattern));
+    }
   }
-  wxLogMessage("restore user settings complete");
-  return true;
+  wxString line;
+  while (!waiting.empty() && port.ReadLine(line, kLateConfirmTimeoutMs, kLineGraceMs))
+    creditLate(line);
+
+  outcome.unconfirmed = outcome.total - confirmed;
+  if (outcome.Complete()) {
+    wxLogMessage("restore user settings complete");
+  } else {
+    wxLogMessage("restore user settings incomplete: %zu of %zu settings not confirmed",
+                 outcome.unconfirmed, outcome.total);
+  }
+  return outcome;
 }

@@ -27,6 +27,6 @@ void CSimMainFirmware::OnData(CSimLink& link, const uint8_t* data, size_t size) 
                             static_cast<uInt>(image.size()));
     m_missing = false;
     AnswerChecksum(link, static_cast<uint32_t>(crc));
-    Finish(link, kReboot);
+    Finish(link, m_reboot.load());
   }
 }

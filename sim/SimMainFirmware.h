@@ -34,6 +34,9 @@ class CSimMainFirmware : public CSimModulePiece {
   bool IsFirmwareMissing() const { return m_missing; }
   // A unit found in its boot loader has no firmware to start either.
   void SetFirmwareMissing() { m_missing = true; }
+  // Tests that shrink the loader's long waits shrink the reboot with them, so the loader's
+  // settle after its break still outlasts it, as on a real unit. Before a load starts.
+  void SetRebootTime(std::chrono::milliseconds reboot) { m_reboot = reboot; }
 
  protected:
   void OnStart(CSimLink& link) override;
@@ -43,4 +46,5 @@ class CSimMainFirmware : public CSimModulePiece {
   CSimBlockReceiver m_receiver{*this};
   CSimFlash m_flash{kImageBytes};
   std::atomic<bool> m_missing{false};
+  std::atomic<std::chrono::milliseconds> m_reboot{kReboot};
 };

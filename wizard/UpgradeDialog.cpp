@@ -22,9 +22,11 @@ constexpr size_t kThreadNameLength = 15;  // the system's limit, without the ter
 
 // A worker that ignores the request to stop may be blocked for a long time in a serial
 // wait; the user has asked to leave, so the process ends without it. The log file is
-// written line by line, so only the window's copy of the log is lost.
-[[noreturn]] void EndProgramWithoutWorker() {
+// written line by line, so only the window's copy of the log is lost. The port is left
+// claimable for the next run: no lock file and no exclusive flag stay behind.
+[[noreturn]] void EndProgramWithoutWorker(CComPort* port) {
   wxLogMessage("step worker did not stop, ending the program");
+  if (port != nullptr) port->ReleaseClaims();
   wxLogMessage("program end (status 0)");
   wxLog::FlushActive();
   _exit(0);
@@ -174,7 +176,7 @@ void upgradeDialog::DropStep() {
 void upgradeDialog::StopStep() {
   if (m_step == nullptr) return;
   m_step->CancelWork();
-  if (m_stepStarted && !m_step->WaitForEnd(kWorkerStopWaitMs)) EndProgramWithoutWorker();
+  if (m_stepStarted && !m_step->WaitForEnd(kWorkerStopWaitMs)) EndProgramWithoutWorker(m_setup.m_port.get());
   DropStep();
 }
 

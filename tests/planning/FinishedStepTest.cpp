@@ -90,6 +90,23 @@ TEST(FinishedStep, Bodies) {
          s.m_result[COMPONENT_VIDEO1] = "Program OK";
        },
        {"Summary of results:", "Module", "Result", "Video", "Program OK", kClosing}},
+      {"settings the unit did not confirm, kept in a file",
+       [](CUpgradeSetup& s) {
+         s.m_load[COMPONENT_MAIN] = true;
+         s.m_result[COMPONENT_MAIN] = "Program OK";
+         s.m_settingsNotRestored = 12;
+         s.m_settingsBackupPath = "/home/u/settings.txt";
+       },
+       {"Summary of results:", "Module", "Result", "Main", "Program OK",
+        "12 settings were not restored; they are kept in /home/u/settings.txt", kClosing}},
+      {"a setting not confirmed and no file",
+       [](CUpgradeSetup& s) {
+         s.m_load[COMPONENT_MAIN] = true;
+         s.m_result[COMPONENT_MAIN] = "Program OK";
+         s.m_settingsNotRestored = 1;
+       },
+       {"Summary of results:", "Module", "Result", "Main", "Program OK",
+        "1 setting was not restored; no copy of it was kept.", kClosing}},
   };
 
   wxFrame frame(nullptr, wxID_ANY, "host");

@@ -1,15 +1,18 @@
 // Settings left on disk by an interrupted main firmware load are offered back to the same
-// unit when it is next found in normal mode.
+// unit when it is next found in normal mode; a file goes only once its own restore completed.
 #include <gtest/gtest.h>
 #include <wx/defs.h>
+#include <wx/filename.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "planning/SettingsBackupOffer.h"
 #include "planning/UpgradeSetup.h"
 #include "settings/SettingsBackup.h"
+#include "sim/SimSettingsStore.h"
 #include "sim/SimUnit.h"
 #include "support/LogCapture.h"
 #include "support/RecordingHost.h"
@@ -19,54 +22,68 @@ namespace {
 class SettingsBackupOfferTest : public testing::Test {
  protected:
   SettingsBackupOfferTest() {
-    CSettingsBackup::SetFolderForTesting(wxString(testing::TempDir()) + "offer-backups");
+    wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
+    CSettingsBackup::SetFolderForTesting(m_folder);
   }
+  ~SettingsBackupOfferTest() override { CSettingsBackup::SetFolderForTesting(wxString()); }
+
   void SetUp() override {
     ASSERT_TRUE(unit.IsOk());
     setup.m_port = std::make_unique<CComPort>();
     ASSERT_TRUE(setup.m_port->Open(unit.SlavePath(), 115200));
     setup.m_unit.SetModel("Q86");
     setup.m_serialNumber = "Q86-0012345";
-    CUnitSettings saved;
-    saved.Reset();
-    saved.StoreLine("Main.Volume=-35", false);
-    ASSERT_TRUE(Backup().Save(saved));
-  }
-  void TearDown() override {
-    Backup().Remove();
-    CSettingsBackup::SetFolderForTesting(wxString());
+    m_path = Save({{"Main.Volume", "-35"}, {"Zone2.Mute", "On"}}, 0);
   }
 
-  bool UnitReceived(const std::string& line) const {
-    const auto lines = unit.Transcript().Texts(CSimEventKind::kReceivedLine);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  // A backup of this unit holding values, saved minutesAgo minutes before the newest.
+  wxString Save(const SettingsMap& values, int minutesAgo) {
+    wxString path;
+    wxString reason;
+    const wxDateTime when = wxDateTime(13, wxDateTime::Dec, 2026, 19, 30, 0) -
+                            wxTimeSpan::Minutes(minutesAgo);
+    EXPECT_TRUE(Backup().Save(values, when, path, reason)) << reason;
+    return path;
   }
 
+  // The set commands the unit received, without the queries.
+  std::vector<std::string> SetCommands() const {
+    std::vector<std::string> sets;
+    for (const std::string& line : unit.Transcript().Texts(CSimEventKind::kReceivedLine))
+      if (line.find('=') != std::string::npos) sets.push_back(line);
+    return sets;
+  }
+
+  static CSettingsBackup Backup() { return CSettingsBackup("Q86", "Q86-0012345"); }
+
+  const wxString m_folder = wxString(testing::TempDir()) + "offer-backups";
   testsupport::LogCapture log;
   CSimUnit unit;
+  CSimSettingsStore store{unit.Text()};
   CUpgradeSetup setup;
   testsupport::RecordingHost host;
-  // Made after the folder is set.
-  static CSettingsBackup Backup() { return CSettingsBackup("Q86", "Q86-0012345"); }
+  wxString m_path;
 };
 
-TEST_F(SettingsBackupOfferTest, YesRestoresTheSavedSettingsAndRemovesTheFile) {
+TEST_F(SettingsBackupOfferTest, YesRestoresOnlyTheKeysOfTheFileAndRemovesIt) {
   host.answers = {wxYES};
   OfferSettingsBackup(setup, host);
   ASSERT_EQ(host.questions.size(), 1u);
   EXPECT_EQ(host.questions[0].caption, "Restore User Settings");
   EXPECT_TRUE(host.questions[0].message.Contains("this Q86"));
-  EXPECT_TRUE(UnitReceived("Main.Volume=-35"));
-  EXPECT_FALSE(Backup().Exists());
+  EXPECT_TRUE(host.questions[0].message.Contains(m_path));
+  EXPECT_EQ(SetCommands(), (std::vector<std::string>{"Main.Volume=-35", "Zone2.Mute=On"}));
+  EXPECT_TRUE(Backup().List().empty());
   EXPECT_TRUE(log.Contains("restore user settings complete"));
+  EXPECT_EQ(setup.m_settingsNotRestored, 0u);
 }
 
 TEST_F(SettingsBackupOfferTest, NoKeepsTheFileAndOtherUnitsAreNotAsked) {
   host.answers = {wxNO};
   OfferSettingsBackup(setup, host);
-  EXPECT_TRUE(Backup().Exists());
+  EXPECT_EQ(Backup().List(), std::vector<wxString>{m_path});
   EXPECT_TRUE(log.Contains("saved user settings not restored"));
-  EXPECT_FALSE(UnitReceived("Main.Volume=-35"));
+  EXPECT_TRUE(SetCommands().empty());
 
   setup.m_serialNumber = "Q86-0099999";
   OfferSettingsBackup(setup, host);
@@ -74,6 +91,52 @@ TEST_F(SettingsBackupOfferTest, NoKeepsTheFileAndOtherUnitsAreNotAsked) {
   setup.m_detectMode = DETECT_RECOVERY;
   OfferSettingsBackup(setup, host);
   EXPECT_EQ(host.questions.size(), 1u);
+}
+
+TEST_F(SettingsBackupOfferTest, TheNewestIsOfferedAndTheOlderOnesStay) {
+  const wxString older = Save({{"Main.Volume", "-50"}}, 60);
+  const wxString oldest = Save({{"Main.Volume", "-60"}}, 120);
+  host.answers = {wxYES};
+  OfferSettingsBackup(setup, host);
+  ASSERT_EQ(host.questions.size(), 1u);
+  EXPECT_TRUE(host.questions[0].message.Contains(m_path));
+  EXPECT_TRUE(host.questions[0].message.Contains("2 older copies are kept in the same folder."))
+      << host.questions[0].message;
+  EXPECT_EQ(SetCommands(), (std::vector<std::string>{"Main.Volume=-35", "Zone2.Mute=On"}));
+  EXPECT_EQ(Backup().List(), (std::vector<wxString>{oldest, older}));
+}
+
+TEST_F(SettingsBackupOfferTest, ADamagedFileIsNamedNeverRestoredAndKept) {
+  std::string bytes;
+  {
+    std::ifstream in(m_path.fn_str(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  bytes.replace(bytes.find("-35"), 3, "-36");
+  std::ofstream(m_path.fn_str(), std::ios::binary | std::ios::trunc) << bytes;
+
+  host.answers = {wxOK};
+  OfferSettingsBackup(setup, host);
+  ASSERT_EQ(host.questions.size(), 1u);
+  EXPECT_TRUE(host.questions[0].message.Contains("damaged"));
+  EXPECT_TRUE(host.questions[0].message.Contains(m_path));
+  EXPECT_TRUE(host.questions[0].message.Contains("line 4: the checksum does not match"))
+      << host.questions[0].message;
+  EXPECT_EQ(host.questions[0].style & wxYES_NO, 0);
+  EXPECT_TRUE(SetCommands().empty());
+  EXPECT_EQ(Backup().List(), std::vector<wxString>{m_path});
+  EXPECT_TRUE(log.Contains("saved user settings in " + m_path +
+                           " are damaged: line 4: the checksum does not match the settings"));
+}
+
+TEST_F(SettingsBackupOfferTest, AnUnconfirmedRestoreKeepsTheFileForTheSummary) {
+  store.DropConfirmation("Zone2.Mute");
+  host.answers = {wxYES};
+  OfferSettingsBackup(setup, host);
+  EXPECT_TRUE(log.Contains("restore user settings incomplete: 1 of 2 settings not confirmed"));
+  EXPECT_EQ(Backup().List(), std::vector<wxString>{m_path});
+  EXPECT_EQ(setup.m_settingsNotRestored, 1u);
+  EXPECT_EQ(setup.m_settingsBackupPath, m_path);
 }
 
 }  // namespace

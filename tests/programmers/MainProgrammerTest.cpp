@@ -5,6 +5,7 @@
 #include <wx/defs.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,33 +93,111 @@ TEST_F(MainProgrammerTest, NormalLoadKeepsTheUserSettings) {
   EXPECT_EQ(host.labels.back(), "Restoring user settings...");
 }
 
-TEST_F(MainProgrammerTest, SettingsBackupLivesFromBeforeTheLoaderUntilTheRestore) {
+TEST_F(MainProgrammerTest, SettingsBackupLivesFromBeforeTheLoaderUntilItsRestore) {
   const CSettingsBackup backup("Q86", "Q86-0012345");
   // A failed load and Cancel: the backup was written before the loader went out, and stays.
   unit.Modules().SetFault(CSimLoadFault::kNoReadyLine);
-  bool existedAtQuestion = false;
-  host.onAsk = [&] { existedAtQuestion = backup.Exists(); };
+  size_t filesAtQuestion = 0;
+  host.onAsk = [&] { filesAtQuestion = backup.List().size(); };
   host.answers = {wxCANCEL};
   {
     CMainProgrammer programmer(setup, *transfer);
     EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
   }
-  EXPECT_TRUE(existedAtQuestion);
-  ASSERT_TRUE(backup.Exists());
-  EXPECT_TRUE(log.Contains("user settings saved to " + backup.Path()));
-  CUnitSettings saved;
-  ASSERT_TRUE(backup.Load(saved));
-  EXPECT_EQ(saved.GetValues().at("Main.Volume"), "-35");
+  EXPECT_EQ(filesAtQuestion, 1u);
+  ASSERT_EQ(backup.List().size(), 1u);
+  const wxString first = backup.List()[0];
+  EXPECT_TRUE(log.Contains("user settings saved to " + first));
+  SettingsMap saved;
+  wxString problem;
+  ASSERT_TRUE(backup.Load(first, saved, problem)) << problem;
+  EXPECT_EQ(saved.at("Main.Volume"), "-35");
 
-  // The next load restores the settings and removes the file.
+  // The next load saves a file of its own, restores the settings and removes only its file:
+  // the first one was never restored.
   unit.Modules().SetFault(CSimLoadFault::kNone);
   ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
                                    testsupport::kWaitLimit));
   Port().Purge();
+  setup.m_settingsBackupPath.clear();
   CMainProgrammer programmer(setup, *transfer);
   EXPECT_EQ(programmer.Run(), STEP_NEXT);
-  EXPECT_FALSE(backup.Exists());
-  EXPECT_TRUE(log.Contains("removed " + backup.Path()));
+  EXPECT_EQ(backup.List(), std::vector<wxString>{first});
+  EXPECT_TRUE(setup.m_settingsBackupPath.empty());
+  EXPECT_EQ(LinesAmong({"removed " + first}).size(), 0u);
+}
+
+// The unit that stops confirming: the load succeeded, the settings did not all go back.
+TEST_F(MainProgrammerTest, AnUnconfirmedRestoreKeepsTheBackupAndCountsWhatIsMissing) {
+  store.DropConfirmation("Main.Volume");
+  store.DropConfirmation("Zone2.Mute");
+  CMainProgrammer programmer(setup, *transfer);
+  EXPECT_EQ(programmer.Run(), STEP_NEXT);
+  EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
+  const CSettingsBackup backup("Q86", "Q86-0012345");
+  ASSERT_EQ(backup.List().size(), 1u);
+  EXPECT_EQ(setup.m_settingsBackupPath, backup.List()[0]);
+  EXPECT_GE(setup.m_settingsNotRestored, 2u);
+  EXPECT_TRUE(log.Contains(wxString::Format(
+      "restore user settings incomplete: %zu of 763 settings not confirmed",
+      setup.m_settingsNotRestored)));
+}
+
+// Nothing goes out to the unit before the backup it promised is on disk, or the user said
+// to go on without it; a run nobody watches does not go on.
+TEST_F(MainProgrammerTest, AFailedSaveAsksBeforeTheLoader) {
+  const wxString blocked = wxString(testing::TempDir()) + "not-a-folder";
+  std::ofstream(blocked.fn_str()) << "x";
+  CSettingsBackup::SetFolderForTesting(blocked + "/backups");
+  const struct {
+    bool automatic;
+    int answer;
+    bool loads;
+  } cases[] = {{false, wxNO, false}, {true, wxYES, false}, {false, wxYES, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.automatic << c.answer);
+    setup.m_auto = c.automatic;
+    setup.m_result[COMPONENT_MAIN].clear();
+    host.questions.clear();
+    host.answers = {c.answer};
+    testsupport::LogCapture lines;
+    CMainProgrammer programmer(setup, *transfer);
+    EXPECT_EQ(programmer.Run(), c.loads ? STEP_NEXT : CModuleTransfer::kFinishedStep);
+    EXPECT_EQ(Received("Main.Upgrade=Boot"), c.loads);
+    EXPECT_EQ(setup.m_result[COMPONENT_MAIN], c.loads ? kResultOk : kResultError);
+    EXPECT_TRUE(std::any_of(lines.Lines().begin(), lines.Lines().end(), [&](const wxString& l) {
+      return l.StartsWith("could not save user settings to " + blocked +
+                          "/backups/settings-Q86-Q86-0012345-") &&
+             l.EndsWith(".txt: cannot create folder " + blocked + "/backups: Not a directory");
+    }));
+    if (c.automatic) {
+      EXPECT_TRUE(host.questions.empty());
+    } else {
+      ASSERT_EQ(host.questions.size(), 1u);
+      EXPECT_TRUE(host.questions[0].message.StartsWith(
+          "The unit's settings could not be saved to " + blocked + "/backups/settings-Q86-"));
+      EXPECT_TRUE(host.questions[0].message.Contains(": Not a directory.\n\nLoad the main "
+                                                     "firmware anyway? The settings are then "
+                                                     "held only in memory until they are "
+                                                     "restored."));
+      EXPECT_EQ(host.questions[0].caption, "User Settings Not Saved");
+    }
+    EXPECT_TRUE(lines.Contains(c.loads ? "main upgrade goes on without a settings backup"
+                                       : "main upgrade not started: user settings not saved"));
+    EXPECT_TRUE(lines.Contains(c.loads ? "restore user settings complete" : "start main upgrade"));
+  }
+}
+
+// A load from a file skips the read-out; the backup is still named for the unit.
+TEST_F(MainProgrammerTest, AnUnknownSerialNumberIsAskedForTheBackup) {
+  setup.m_serialNumber.clear();
+  unit.Modules().SetFault(CSimLoadFault::kNoReadyLine);
+  host.answers = {wxCANCEL};
+  CMainProgrammer programmer(setup, *transfer);
+  EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+  EXPECT_EQ(setup.m_serialNumber, "Q86-0012345");
+  EXPECT_TRUE(log.Contains("serial number: Q86-0012345"));
+  EXPECT_EQ(CSettingsBackup("Q86", "Q86-0012345").List().size(), 1u);
 }
 
 TEST_F(MainProgrammerTest, WhereTheWizardGoesAndWhetherSettingsAreKept) {

@@ -15,6 +15,7 @@
 #include "programmers/ModuleTransfer.h"
 #include "serial/ComPort.h"
 #include "settings/SettingsBackup.h"
+#include "sim/SimMainFirmware.h"
 #include "sim/SimUnit.h"
 #include "support/LogCapture.h"
 #include "support/RecordingHost.h"
@@ -35,6 +36,8 @@ class ProgrammerFixture : public testing::Test {
     SetLongWaitScaleForTesting(kLongWaitScale);
     CSettingsBackup::SetFolderForTesting(BackupFolder());
     ASSERT_TRUE(unit.IsOk()) << unit.Error();
+    unit.MainFirmware().SetRebootTime(
+        std::chrono::duration_cast<std::chrono::milliseconds>(CSimMainFirmware::kReboot * kLongWaitScale));
     setup.m_portName = unit.SlavePath();
     setup.m_port = std::make_unique<CComPort>();
     ASSERT_TRUE(setup.m_port->Open(setup.m_portName, kUnitBaud));

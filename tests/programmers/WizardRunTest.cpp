@@ -238,6 +238,7 @@ TEST(FlashModulesInWizard, LoadTheModuleToTheSummary) {
 TEST(MainFirmwareInWizard, NormalModeGoesOnAndRestoresSettings) {
   CSimUnit unit;
   ASSERT_TRUE(unit.IsOk());
+  unit.MainFirmware().SetRebootTime(std::chrono::milliseconds(5));  // the waits are shrunk too
   testsupport::LogCapture log;
   WizardRun wizard;
   CUpgradeSetup& setup = wizard.Setup();
@@ -279,6 +280,7 @@ TEST(MainFirmwareInWizard, UnitInRecoveryFirmwareIsLoadedFromDetectionToSummary)
   recovering.model = "Recover";
   CSimUnit unit(recovering);
   ASSERT_TRUE(unit.IsOk());
+  unit.MainFirmware().SetRebootTime(std::chrono::milliseconds(5));  // the waits are shrunk too
   testsupport::LogCapture log;
   WizardRun wizard;
   CUpgradeSetup& setup = wizard.Setup();

@@ -282,3 +282,28 @@ TEST(PortDescriptions, FromTheTtyClassFolder) {
 }
 
 }  // namespace
+
+// A program that ends while a worker still uses the port leaves it claimable for the next.
+TEST(PortAccessRelease, ReleaseClaimsDropsTheLockFileAndTheExclusiveFlagOnly) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.IsOk());
+  const std::string lockDir = MakeTempDir("portrelease");
+  CPortLockFile::SetLockDirForTesting(lockDir);
+  CComPort port;
+  ASSERT_TRUE(port.Open(pty.SlavePath(), 115200));
+  const std::string lock = lockDir + "/LCK.." + pty.SlavePath().substr(5).replace(3, 1, "_");
+  EXPECT_EQ(access(lock.c_str(), F_OK), 0);
+  port.ReleaseClaims();
+  EXPECT_NE(access(lock.c_str(), F_OK), 0);
+  const int other = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  int exclusive = 1;
+  EXPECT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  ::close(other);
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_TRUE(port.WriteByte(0x55));
+  port.Close();
+  CPortLockFile::SetLockDirForTesting("");
+  wxFileName::Rmdir(lockDir, wxPATH_RMDIR_RECURSIVE);
+}

@@ -142,6 +142,29 @@ TEST_F(SettingsExchangeTest, SilentUnitLeavesDefaultsAfterTheLineTimeOut) {
   EXPECT_TRUE(settings.GetExtra().empty());
 }
 
+// A unit that never falls silent ends the retrieval all the same, and says so.
+TEST_F(SettingsExchangeTest, ChatteringUnitEndsTheRetrievalAsFailed) {
+  unit.Text().SetNoiseInterval(std::chrono::milliseconds(300));
+  CUnitSettings settings;
+  constexpr int kLimitMs = 2000;
+  settings.SetRetrieveLimitForTesting(kLimitMs);
+  LogCapture log;
+  EXPECT_FALSE(settings.Retrieve(port, "v2.00", 0, false));
+  const std::vector<wxString> messages = log.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_TRUE(messages[1].StartsWith("retrieve user settings failed: the unit was still sending "
+                                     "after "))
+      << messages[1];
+  EXPECT_EQ(settings.GetValues().at("Main.Volume"), "-20");
+}
+
+TEST_F(SettingsExchangeTest, AStopRequestEndsTheRetrieval) {
+  CUnitSettings settings;
+  int lines = 0;
+  EXPECT_FALSE(settings.Retrieve(port, "v2.00", 0, false, [&] { return ++lines == 10; }));
+  EXPECT_EQ(lines, 10);
+}
+
 // Every setting changed on the unit, one of them holding bytes above 0x7F; the unit
 // then forgets them (new firmware) and gets them back.
 TEST_F(SettingsExchangeTest, RoundTripRestoresWhatWasRetrieved) {
@@ -159,7 +182,7 @@ TEST_F(SettingsExchangeTest, RoundTripRestoresWhatWasRetrieved) {
   changed["Main.Speaker.Back.Mode"] = "Mono";
 
   CUnitSettings settings;
-  settings.Retrieve(port, "v2.00", 0, false);
+  EXPECT_TRUE(settings.Retrieve(port, "v2.00", 0, false));
   wxString widened = "Caf";
   for (wchar_t code : {0xFFE9, 0x20, 0xFF80, 0xFFFF}) widened += wxUniChar(code);
   EXPECT_EQ(settings.GetValues().at("Source1.Name"), widened);
@@ -204,11 +227,16 @@ TEST_F(SettingsExchangeTest, UnconfirmedSettingIsLoggedOnlyWhenAsked) {
     CUnitSettings settings;
     settings.StoreLine("Main.Volume=-35", false);
     LogCapture log;
-    settings.Restore(port, SettingsProgress(), logSettings);
+    const SettingsRestoreOutcome outcome = settings.Restore(port, SettingsProgress(), logSettings);
+    EXPECT_FALSE(outcome.Complete());
+    EXPECT_GE(outcome.unconfirmed, 2u);
+    EXPECT_EQ(outcome.total, 763u);
     const std::vector<wxString> messages = log.Messages();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages.front(), "restore user settings");
-    EXPECT_EQ(messages.back(), "restore user settings complete");
+    EXPECT_EQ(messages.back(),
+              wxString::Format("restore user settings incomplete: %zu of 763 settings not confirmed",
+                               outcome.unconfirmed));
     if (logSettings) {
       // In key order. A loaded machine may let a few confirmations come late and be
       // logged as well; logging every command would give hundreds of lines.
@@ -228,11 +256,14 @@ TEST_F(SettingsExchangeTest, VanishedUnitEndsTheRestoreWithoutClaimingSuccess) {
   ASSERT_TRUE(unit.Transcript().WaitForCount(CSimEventKind::kHangUp, 1, testsupport::kWaitLimit));
   LogCapture log;
   std::vector<int> progress;
-  CUnitSettings().Restore(
+  const SettingsRestoreOutcome outcome = CUnitSettings().Restore(
       port, [&](int percent) { progress.push_back(percent); }, true);
+  EXPECT_EQ(outcome.unconfirmed, 763u);
   EXPECT_EQ(log.Messages(),
             (std::vector<wxString>{"restore user settings",
-                                   "restore user settings failed: cannot write to the port"}));
+                                   "restore user settings failed: cannot write to the port",
+                                   "restore user settings incomplete: 763 of 763 settings not "
+                                   "confirmed"}));
   EXPECT_EQ(progress.size(), 1u);
 }
 
