@@ -13,6 +13,7 @@
 #include "app/EarlyLog.h"
 #include "app/KeyShortcuts.h"
 #include "app/MyLog.h"
+#include "app/Translations.h"
 #include "planning/CommandLineHelpDialog.h"
 #include "wizard/AppIcon.h"
 #include "wizard/LicenseDialog.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
 }
 
 bool upgradeApp::Initialize(int& argc, wxChar** argv) {
+  // Before any text is made, and also for the help a terminal gets without a display.
+  SetUpTranslations(CatalogueFolders(wxStandardPaths::Get().GetExecutablePath()));
   bool started;
   {
     wxLogNull quiet;  // the toolkit's complaint is replaced by the line below

@@ -10,16 +10,23 @@ packages=(
   xvfb xauth imagemagick libx11-dev
   srecord
   clang libclang-rt-dev llvm  # fuzzers; llvm-symbolizer names frames in sanitizer reports
+  gettext wx3.2-i18n locales  # catalogues, the toolkit's own, the German locale for tests
+  dpkg-dev lintian desktop-file-utils appstream help2man man-db  # the Debian package
+  xdotool  # scripts/screenshots.sh walks the wizard with it
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The translated windows are tested and shown under LANG=de_DE.UTF-8.
+locale -a | grep -qix 'de_DE.utf8' || $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8

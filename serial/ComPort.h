@@ -158,6 +158,6 @@ void EnumeratePortsIn(const wxString& ttyClassDir, wxArrayString& ports);
 // What the system says a port is, from the tty class folder: for a USB adapter its
 // manufacturer, product and serial number ("FTDI FT232R USB UART (A50285BI)"), for a
 // built-in port its kind and address. Empty for a path that is not /dev/<name> of a
-// listed device, or when nothing is known.
+// listed device, or when nothing is known. Shown to the user, so the kinds are translated.
 wxString DescribePort(const wxString& portPath);
 wxString DescribePortIn(const wxString& ttyClassDir, const wxString& portPath);
