@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "app/ArgumentBytes.h"
+#include "app/EarlyLog.h"
 #include "app/KeyShortcuts.h"
 #include "app/MyLog.h"
+#include "app/Translations.h"
 #include "planning/CommandLineHelpDialog.h"
 #include "wizard/AppIcon.h"
 #include "wizard/LicenseDialog.h"
@@ -67,6 +69,8 @@ bool upgradeApp::Initialize(int& argc, wxChar** argv) {
 #ifdef __WINDOWS__
   Arguments().assign(argv, argv + argc);
 #endif
+  // Before any text is made, and also for the help a terminal gets without a display.
+  SetUpTranslations(CatalogueFolders(wxStandardPaths::Get().GetExecutablePath()));
   bool started;
   {
     wxLogNull quiet;  // the toolkit's complaint is replaced by the line below
@@ -92,41 +96,70 @@ bool upgradeApp::Initialize(int& argc, wxChar** argv) {
 }
 
 bool upgradeApp::OnInit() {
-  auto* dialog = new upgradeDialog(nullptr, wxID_ANY);
+  // The state first: the command line fills it. Its window, the log window and the Versions
+  // dialog wait until the first window the user sees (the licence) is up.
+  m_wizard = new upgradeDialog();
 
-  m_log = wxMyLog::Open(kLogFileName, dialog);
+  m_log = wxMyLog::Open(kLogFileName, m_wizard);
   wxLog::SetTimestamp(kLogTimestampFormat);
   delete wxLog::SetActiveTarget(m_log);
-
-  // Becomes the active target and passes every message on to the file. Messages logged by
-  // step workers are queued by wxLog and reach both on the GUI thread.
-  m_logWindow = new wxLogWindow(dialog, wxGetTranslation("Log Window"), false, true);
-  m_logWindow->GetFrame()->SetSize(m_logWindow->GetFrame()->FromDIP(kLogWindowSize));
+  m_earlyLog = new wxEarlyLog(m_log);
+  wxLog::SetActiveTarget(m_earlyLog);
 
   // What support needs first: which program, which build, on what.
   wxLogMessage("program start: %s", wxStandardPaths::Get().GetExecutablePath());
   wxLogMessage("loader version %s, build %s", LoaderVersion(), LoaderBuildId());
   wxLogMessage("platform: %s", PlatformDescription());
-  m_versionsDialog = CreateVersionsDialog(dialog, dialog->m_setup.m_catalogue);
 
-  CUpgradeSetup& setup = dialog->m_setup;
+  CUpgradeSetup& setup = m_wizard->m_setup;
   setup.m_showHelp = ShowCommandLineHelp;
   setup.m_showError = ShowCommandLineError;
   if (!ParseArguments(setup)) return EndAtStartUp();
+  Bind(wxEVT_IDLE, &upgradeApp::OnFirstIdle, this);
   if (!setup.m_fromFile && !AgreeToLicense()) {
     wxLogMessage("licence declined");
     return EndAtStartUp();
   }
 
-  dialog->GoToStep(kWelcomeStep);
-  SetTopWindow(dialog);
-  dialog->SetIcon(AppIcon());
-  dialog->Show();
+  BuildWizardWindow();
+  m_wizard->GoToStep(kWelcomeStep);
+  SetTopWindow(m_wizard);
+  m_wizard->SetIcon(AppIcon());
+  m_wizard->Show();
   return true;
+}
+
+void upgradeApp::OnFirstIdle(wxIdleEvent& event) {
+  event.Skip();
+  Unbind(wxEVT_IDLE, &upgradeApp::OnFirstIdle, this);
+  BuildHiddenWindows();
+}
+
+void upgradeApp::BuildWizardWindow() {
+  if (m_wizard->GetHandle() == nullptr) m_wizard->Create(nullptr, wxID_ANY);
+}
+
+void upgradeApp::BuildHiddenWindows() {
+  if (m_logWindow != nullptr || !m_wizard) return;
+  BuildWizardWindow();
+  // The file log has had every message so far; the window gets them from the early log,
+  // with their own time stamps, before it passes new ones on to the file. It is the active
+  // target from then on: messages logged by step workers are queued by wxLog and reach
+  // both on the GUI thread.
+  wxLog::SetActiveTarget(m_log);
+  m_logWindow = new wxLogWindow(m_wizard, wxGetTranslation("Log Window"), false, false);
+  m_logWindow->GetFrame()->SetSize(m_logWindow->GetFrame()->FromDIP(kLogWindowSize));
+  m_earlyLog->Replay(*m_logWindow);
+  m_logWindow->PassMessages(true);
+  delete m_earlyLog;
+  m_earlyLog = nullptr;
+  m_versionsDialog = CreateVersionsDialog(m_wizard, m_wizard->m_setup.m_catalogue);
 }
 
 bool upgradeApp::EndAtStartUp() {
   wxLogMessage("program end (status %d)", kStartUpEndStatus);
+  // A wizard whose window was never built is not among the windows the toolkit destroys.
+  if (m_wizard->GetHandle() == nullptr) delete m_wizard.get();
   return false;
 }
 

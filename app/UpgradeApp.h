@@ -4,7 +4,11 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/log.h>
+#include <wx/weakref.h>
 
+#include "wizard/UpgradeDialog.h"
+
+class wxEarlyLog;
 class wxMyLog;
 
 class upgradeApp : public wxApp {
@@ -20,9 +24,17 @@ class upgradeApp : public wxApp {
  private:
   // Logs the end of a start-up that does not reach the wizard; returns false for OnInit.
   bool EndAtStartUp();
+  // The windows the first window does not need are built once it is up, at the first idle,
+  // or earlier when the wizard is to be shown first. Each builds its part once.
+  void OnFirstIdle(wxIdleEvent& event);
+  void BuildWizardWindow();
+  void BuildHiddenWindows();
 
+  // The wizard, until it is closed; its window is built after the licence is up.
+  wxWeakRef<upgradeDialog> m_wizard;
   // Live until the process ends.
   wxMyLog* m_log = nullptr;
-  wxLogWindow* m_logWindow = nullptr;
-  wxDialog* m_versionsDialog = nullptr;  // null until start-up has built it
+  wxEarlyLog* m_earlyLog = nullptr;      // the active target until the log window exists
+  wxLogWindow* m_logWindow = nullptr;    // null until built
+  wxDialog* m_versionsDialog = nullptr;  // null until built
 };

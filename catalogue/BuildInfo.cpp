@@ -7,12 +7,13 @@
 
 namespace {
 
-const wxChar* const kStereoAudioNames[] = {wxT("Rev 1"), wxT("Rev 2"), wxT("Rev 3")};
+const wxChar* const kStereoAudioNames[] = {wxT(wxTRANSLATE("Rev 1")), wxT(wxTRANSLATE("Rev 2")),
+                                           wxT(wxTRANSLATE("Rev 3"))};
 const wxChar* const kDspNames[] = {wxT("Q82A"), wxT("DQ86")};
 const wxChar* const kVideoNames[] = {wxT("J30/J32"), wxT("J20/J22/J26"), wxT("ZP21"), wxT("ZP23"),
                                      wxT("ZP25"),    wxT("ZP25e"),       wxT("HV9"),  wxT("ZP41"),
                                      wxT("ZP61"),    wxT("ZP63")};
-const wxChar* const kTunerNames[] = {wxT("None"), wxT("XM"), wxT("DAB")};
+const wxChar* const kTunerNames[] = {wxT(wxTRANSLATE("None")), wxT("XM"), wxT("DAB")};
 const wxChar* const kModelNames[] = {wxT("Q82A"), wxT("Q86")};
 
 struct NameList {
@@ -44,8 +45,9 @@ constexpr uint32_t kAllowed[][CHOICE_MODEL] = {
 };
 
 const wxChar* const kComponentNames[COMPONENT_COUNT] = {
-    wxT("Main"),      wxT("LCD"),        wxT("DSP"), wxT("Video MCU"),
-    wxT("Video VXP"), wxT("Lumora/OSD"), wxT("UART")};
+    wxT(wxTRANSLATE("Main")),      wxT(wxTRANSLATE("LCD")),       wxT(wxTRANSLATE("DSP")),
+    wxT(wxTRANSLATE("Video MCU")), wxT(wxTRANSLATE("Video VXP")), wxT(wxTRANSLATE("Lumora/OSD")),
+    wxT(wxTRANSLATE("UART"))};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/string.h>
+#include <wx/translation.h>
 
 #include <cstdint>
 #include <vector>
@@ -106,10 +107,13 @@ class CBuildInfo {
     control.Clear();
     bool currentOffered = false;
     for (int index : GetAllowedEntries(list)) {
-      control.Append(GetChoiceName(list, index), reinterpret_cast<void*>(intptr_t(index)));
+      control.Append(wxGetTranslation(GetChoiceName(list, index)),
+                     reinterpret_cast<void*>(intptr_t(index)));
       currentOffered = currentOffered || index == m_choice[list];
     }
-    if (currentOffered && control.SetStringSelection(GetSelectionName(list))) return;
+    if (currentOffered && control.SetStringSelection(wxGetTranslation(GetSelectionName(list)))) {
+      return;
+    }
     if (control.SetStringSelection(previous)) return;
     if (control.GetCount() > 0) control.SetSelection(0);
   }

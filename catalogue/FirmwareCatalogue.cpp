@@ -1,6 +1,8 @@
 // Release choice for a selected build, and the Versions page.
 #include "catalogue/FirmwareCatalogue.h"
 
+#include <wx/translation.h>
+
 const wxChar* const kLatestLumoraVersion = wxT("v3.6.2");
 
 namespace {
@@ -57,15 +59,18 @@ wxString VersionsPageHtml(const CFirmwareCatalogue& catalogue) {
   const wxString noVxp = wxT("<td>&nbsp</td></tr>");
   wxString html = catalogue.m_mcu.VersionsTableHtml() + wxT("<br><br>");
   html += catalogue.m_lcd.VersionsTableHtml() + wxT("<br><br>");
-  html +=
-      wxT("<table border=\"1\"><tr><td colspan=\"2\"><b>DSP Versions</b></td></tr><tr><td>"
-          "<b>DSP</b></td><td><b>Version</b></td></tr>");
+  // The headings are the only words of the page: the rest are names and versions.
+  html += wxString::Format(
+      "<table border=\"1\"><tr><td colspan=\"2\"><b>%s</b></td></tr><tr><td><b>%s</b></td>"
+      "<td><b>%s</b></td></tr>",
+      _("DSP Versions"), _("DSP"), _("Version"));
   html += catalogue.m_dsp.VersionRowHtml() + catalogue.m_dq34.VersionRowHtml();
   html += wxT("</table><br><br>");
-  html +=
-      wxT("<table border=\"1\"><tr><td colspan=\"3\"><b>Video Versions</b></td></tr><tr>"
-          "<td rowspan=\"2\"><b>Video</b></td><td colspan=\"2\"><b>Version</b></td></tr><tr>"
-          "<td ><b>Video</b></td><td><b>VXP</b></td></tr>");
+  html += wxString::Format(
+      "<table border=\"1\"><tr><td colspan=\"3\"><b>%s</b></td></tr><tr><td rowspan=\"2\">"
+      "<b>%s</b></td><td colspan=\"2\"><b>%s</b></td></tr><tr><td ><b>%s</b></td>"
+      "<td><b>VXP</b></td></tr>",
+      _("Video Versions"), _("Video"), _("Version"), _("Video"));
   html += wxT("<tr><td>ZP21</td>") + catalogue.m_lw82.VersionCellHtml() + noVxp;
   html += wxT("<tr><td>ZP23</td>") + catalogue.m_lw82r.VersionCellHtml() + noVxp;
   html += wxT("<tr><td>ZP25</td>") + catalogue.m_zp61.VersionCellHtml(VIDEO_ZP25) + noVxp;

@@ -13,42 +13,44 @@ wxString Text(const char* english, bool translate) {
 wxString FaultText(const CReadError& e, bool t) {
   switch (e.m_fault) {
     case ReadFault::None:
-      return Text("no error", t);
+      return Text(wxTRANSLATE("no error"), t);
     case ReadFault::CannotOpen:
-      return Text("cannot open the file", t);
+      return Text(wxTRANSLATE("cannot open the file"), t);
     case ReadFault::NotRegularFile:
-      return Text("not a regular file", t);
+      return Text(wxTRANSLATE("not a regular file"), t);
     case ReadFault::TooLarge:
-      return wxString::Format(Text("too large: %zu bytes, at most %zu taken", t), e.m_actualSize,
-                              e.m_expectedSize);
+      return wxString::Format(Text(wxTRANSLATE("too large: %zu bytes, at most %zu taken"), t),
+                              e.m_actualSize, e.m_expectedSize);
     case ReadFault::NoData:
-      return wxString::Format(Text("no data for %s in the file", t), e.m_module);
+      return wxString::Format(Text(wxTRANSLATE("no data for %s in the file"), t), e.m_module);
     case ReadFault::WrongSize:
-      return wxString::Format(Text("wrong size: %zu bytes, %zu expected", t), e.m_actualSize,
-                              e.m_expectedSize);
+      return wxString::Format(Text(wxTRANSLATE("wrong size: %zu bytes, %zu expected"), t),
+                              e.m_actualSize, e.m_expectedSize);
     case ReadFault::EmptyLine:
-      return Text("empty line", t);
+      return Text(wxTRANSLATE("empty line"), t);
     case ReadFault::OddLength:
-      return Text("odd number of hexadecimal digits", t);
+      return Text(wxTRANSLATE("odd number of hexadecimal digits"), t);
     case ReadFault::BadDigit:
-      return Text("bad hexadecimal digit", t);
+      return Text(wxTRANSLATE("bad hexadecimal digit"), t);
     case ReadFault::Length:
-      return Text("record length does not match its byte count", t);
+      return Text(wxTRANSLATE("record length does not match its byte count"), t);
     case ReadFault::Checksum:
-      return Text("checksum error", t);
+      return Text(wxTRANSLATE("checksum error"), t);
     case ReadFault::OutsideRegions:
-      return Text("data outside every memory region of the module", t);
+      return Text(wxTRANSLATE("data outside every memory region of the module"), t);
     case ReadFault::BadNumber:
-      return Text("bad number", t);
+      return Text(wxTRANSLATE("bad number"), t);
     case ReadFault::NoEndRecord:
-      return Text("the file ends without its end-of-file record; it may be cut short", t);
+      return Text(wxTRANSLATE("the file ends without its end-of-file record; it may be cut short"), t);
     case ReadFault::NoClosingRecord:
-      return Text("the file ends without a count or termination record; it may be cut short", t);
+      return Text(
+          wxTRANSLATE("the file ends without a count or termination record; it may be cut short"), t);
     case ReadFault::CountMismatch:
-      return wxString::Format(Text("the count record says %zu data records, %zu come before it", t),
-                              e.m_expectedSize, e.m_actualSize);
+      return wxString::Format(
+          Text(wxTRANSLATE("the count record says %zu data records, %zu come before it"), t),
+          e.m_expectedSize, e.m_actualSize);
     case ReadFault::Changed:
-      return Text("the file changed while being read", t);
+      return Text(wxTRANSLATE("the file changed while being read"), t);
   }
   return wxString();
 }
@@ -57,5 +59,6 @@ wxString FaultText(const CReadError& e, bool t) {
 
 wxString CReadError::Describe(bool translate) const {
   if (m_line == 0) return FaultText(*this, translate);
-  return wxString::Format(Text("line %zu: %s", translate), m_line, FaultText(*this, translate));
+  return wxString::Format(Text(wxTRANSLATE("line %zu: %s"), translate), m_line,
+                          FaultText(*this, translate));
 }

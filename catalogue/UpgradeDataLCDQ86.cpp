@@ -1,6 +1,8 @@
 // CUpgradeDataLCDQ86: the built-in display firmware and its Intel HEX replacement.
 #include "catalogue/UpgradeDataLCDQ86.h"
 
+#include <wx/translation.h>
+
 namespace {
 constexpr MemoryRegion kProgramFlash = {0x1D000000, 0x80000};
 constexpr MemoryRegion kBootFlash = {0x1FC00000, 0x3000};
@@ -19,6 +21,7 @@ bool CUpgradeDataLCDQ86::LoadFromFile(const wxString& path, int index) {
 }
 
 wxString CUpgradeDataLCDQ86::VersionsTableHtml() const {
-  return wxString(wxT("<table border=\"1\"><tr><td><b>LCD Version</b></td></tr><tr><td>")) +
+  return wxString::Format("<table border=\"1\"><tr><td><b>%s</b></td></tr><tr><td>",
+                          _("LCD Version")) +
          BuiltInVersion() + wxT("</td></tr></table>");
 }

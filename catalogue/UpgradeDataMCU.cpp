@@ -1,6 +1,8 @@
 // CUpgradeDataMCU: releases per build key, the S-record loader and the configuration patch.
 #include "catalogue/UpgradeDataMCU.h"
 
+#include <wx/translation.h>
+
 #include "data/BuiltinData.h"
 
 namespace {
@@ -121,10 +123,10 @@ wxString CUpgradeDataMCU::VersionsTableHtml() const {
       row.video = wxT("ZP23/ZP25/ZP25e/ZP27");
     rows.push_back(row);
   }
-  wxString html =
-      wxT("<table border=\"1\"><tr><td colspan=\"4\"><b>MCU Versions</b></td></tr><tr><td>"
-          "<b>Model</b></td><td><b>Video</b></td><td><b>Digital Tuner</b></td><td><b>Version"
-          "</b></td></tr>");
+  wxString html = wxString::Format(
+      "<table border=\"1\"><tr><td colspan=\"4\"><b>%s</b></td></tr><tr><td><b>%s</b></td>"
+      "<td><b>%s</b></td><td><b>%s</b></td><td><b>%s</b></td></tr>",
+      _("MCU Versions"), _("Model"), _("Video"), _("Digital Tuner"), _("Version"));
   const auto model = [](const VersionRow& r) { return r.model; };
   const auto video = [](const VersionRow& r) { return r.video; };
   for (size_t j = 0; j < rows.size(); ++j) {

@@ -6,6 +6,7 @@
 extern "C" {
 #include "data/BuiltinFiles.def"
 LOADER_BLOB(licence, 0, Opaque)
+LOADER_BLOB(licence_de, 0, Opaque)
 }
 #undef LOADER_BLOB
 
@@ -19,7 +20,10 @@ struct BlobRange {
 constexpr BlobRange kBlobs[] = {
 #define LOADER_BLOB(name, size, shape) {loader_blob_##name##_start, loader_blob_##name##_end},
 #include "data/BuiltinFiles.def"
+    // clang-format off
     LOADER_BLOB(licence, 0, Opaque)
+    LOADER_BLOB(licence_de, 0, Opaque)
+// clang-format on
 #undef LOADER_BLOB
 };
 static_assert(sizeof kBlobs / sizeof kBlobs[0] == size_t(BuiltinId::count));

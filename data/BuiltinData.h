@@ -9,7 +9,8 @@ enum class BuiltinId {
 #define LOADER_BLOB(name, size, shape) name,
 #include "data/BuiltinFiles.def"
 #undef LOADER_BLOB
-  licence,  // the licence agreement, UTF-8 HTML
+  licence,     // the licence agreement, UTF-8 HTML
+  licence_de,  // the same in German
   count
 };
 

@@ -62,8 +62,8 @@ wxWindow* CFinishedStep::CreatePanel(wxWindow* parent) {
     addText(table, _("Result"))->SetFont(headerFont);
     for (int kind = 0; kind < kComponentCount; ++kind) {
       if (setup.m_result[kind].empty()) continue;
-      addText(table, setup.m_selected.GetComponentName(kind));
-      addText(table, setup.m_result[kind]);
+      addText(table, wxGetTranslation(setup.m_selected.GetComponentName(kind)));
+      addText(table, wxGetTranslation(setup.m_result[kind]));
     }
     // A restore the unit did not confirm is no success, whatever the table says.
     const size_t lost = setup.m_settingsNotRestored;

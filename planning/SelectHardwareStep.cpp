@@ -13,6 +13,9 @@ wxIMPLEMENT_DYNAMIC_CLASS(CSelectHardwareStep, CUpgradeStep);
 namespace {
 // A unit in its boot loader cannot say what it is; the user picks, starting from this model.
 const wxChar* const kRecoveryModel = wxT("Q82A");
+// Pixels of borders between the dialog and the instruction: a translation longer than the
+// dialog is wide wraps, and its last paragraph must still fit.
+constexpr int kTextMargin = 20;
 }  // namespace
 
 bool CSelectHardwareStep::IsEnabled() {
@@ -35,6 +38,7 @@ wxWindow* CSelectHardwareStep::CreatePanel(wxWindow* parent) {
         "correct values should already be selected by default.\n\nIf you changed the DSP board "
         "also double check the correct model is selected."));
   }
+  m_hardwarePanel->m_instruction->Wrap(parent->GetClientSize().GetWidth() - kTextMargin);
   m_hardwarePanel->FillChoices();
   if (recovering) m_hardwarePanel->m_model->SetStringSelection(kRecoveryModel);
   m_hardwarePanel->Layout();

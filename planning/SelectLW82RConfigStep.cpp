@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kBorder = 5;  // pixels
 constexpr int kSpacer = 1;  // pixels above and below the grid
+// Pixels of borders between the dialog and the instruction, which wraps when a translation
+// is longer than the dialog is wide.
+constexpr int kTextMargin = 20;
 
 // Items of the two mezzanine choices; the item index is what the configuration word stores.
 enum MezzanineItem { MEZZANINE_NONE = 0, MEZZANINE_FITTED = 1 };
@@ -61,15 +64,15 @@ wxWindow* CSelectLW82RConfigStep::CreatePanel(wxWindow* parent) {
   auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTAB_TRAVERSAL | wxNO_BORDER, "wxID_ANY");
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(
-      new wxStaticText(
-          panel, wxID_ANY,
-          wxGetTranslation("Please make sure the correct hardware options for the HV9 are selected "
-                           "below and then press Next to continue.\n\nIf you are only performing a "
-                           "software update, the correct values should already be selected by "
-                           "default."),
-          wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1"),
-      0, wxALL | wxEXPAND, kBorder);
+  auto* instruction = new wxStaticText(
+      panel, wxID_ANY,
+      wxGetTranslation("Please make sure the correct hardware options for the HV9 are selected "
+                       "below and then press Next to continue.\n\nIf you are only performing a "
+                       "software update, the correct values should already be selected by "
+                       "default."),
+      wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
+  instruction->Wrap(parent->GetClientSize().GetWidth() - kTextMargin);
+  sizer->Add(instruction, 0, wxALL | wxEXPAND, kBorder);
   sizer->AddSpacer(kSpacer);
   auto* grid = new wxFlexGridSizer(2, 0, 0);
   if (IsHv9Selected(*m_setup)) {

@@ -21,19 +21,19 @@ struct RowNames {
 
 // Window names of the controls, by component kind.
 const RowNames kRows[COMPONENT_COUNT] = {
-    {wxT("Main"), wxT("ID_MAIN_NAME"), wxT("ID_MAIN_DETECTED"), wxT("ID_MAIN_LATEST"),
+    {wxT(wxTRANSLATE("Main")), wxT("ID_MAIN_NAME"), wxT("ID_MAIN_DETECTED"), wxT("ID_MAIN_LATEST"),
      wxT("ID_MAIN_LOAD")},
-    {wxT("LCD"), wxT("ID_LCD_NAME"), wxT("ID_LCD_DETECTED"), wxT("ID_LCD_LATEST"),
+    {wxT(wxTRANSLATE("LCD")), wxT("ID_LCD_NAME"), wxT("ID_LCD_DETECTED"), wxT("ID_LCD_LATEST"),
      wxT("ID_LCD_LOAD")},
-    {wxT("DSP"), wxT("ID_DSP_NAME"), wxT("ID_DSP_DETECTED"), wxT("ID_DSP_LATEST"),
+    {wxT(wxTRANSLATE("DSP")), wxT("ID_DSP_NAME"), wxT("ID_DSP_DETECTED"), wxT("ID_DSP_LATEST"),
      wxT("ID_DSP_LOAD")},
-    {wxT("Video 1"), wxT("ID_VIDEO_NAME_1"), wxT("ID_VIDEO_DETECTED_1"), wxT("ID_VIDEO_LATEST_1"),
-     wxT("ID_VIDEO_LOAD_1")},
-    {wxT("Video 2"), wxT("ID_VIDEO_NAME_2"), wxT("ID_VIDEO_DETECTED_2"), wxT("ID_STATICTEXT17"),
-     wxT("ID_VIDEO_LOAD_2")},
-    {wxT("Lumora/OSD"), wxT("ID_LUMORA_NAME"), wxT("ID_LUMORA_DETECTED"), wxT("ID_LUMORA_LATEST"),
-     wxT("ID_LUMORA_LOAD")},
-    {wxT("UART"), wxT("ID_UART_NAME"), wxT("ID_UART_DETECTED"), wxT("ID_UART_LATEST"),
+    {wxT(wxTRANSLATE("Video 1")), wxT("ID_VIDEO_NAME_1"), wxT("ID_VIDEO_DETECTED_1"),
+     wxT("ID_VIDEO_LATEST_1"), wxT("ID_VIDEO_LOAD_1")},
+    {wxT(wxTRANSLATE("Video 2")), wxT("ID_VIDEO_NAME_2"), wxT("ID_VIDEO_DETECTED_2"),
+     wxT("ID_STATICTEXT17"), wxT("ID_VIDEO_LOAD_2")},
+    {wxT(wxTRANSLATE("Lumora/OSD")), wxT("ID_LUMORA_NAME"), wxT("ID_LUMORA_DETECTED"),
+     wxT("ID_LUMORA_LATEST"), wxT("ID_LUMORA_LOAD")},
+    {wxT(wxTRANSLATE("UART")), wxT("ID_UART_NAME"), wxT("ID_UART_DETECTED"), wxT("ID_UART_LATEST"),
      wxT("ID_UART_LOAD")},
 };
 
@@ -55,10 +55,11 @@ SelectUpgradePanel::SelectUpgradePanel(wxWindow* parent)
   const int cellFlags = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
   const wxFont headerFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
                           wxFONTWEIGHT_BOLD);
-  const wxChar* const headers[kColumns][2] = {{wxT("Firmware"), wxT("ID_STATICTEXT11")},
-                                              {wxT("Detected Version"), wxT("ID_STATICTEXT5")},
-                                              {wxT("Latest Version"), wxT("ID_STATICTEXT6")},
-                                              {wxT("Load?"), wxT("ID_STATICTEXT7")}};
+  const wxChar* const headers[kColumns][2] = {
+      {wxT(wxTRANSLATE("Firmware")), wxT("ID_STATICTEXT11")},
+      {wxT(wxTRANSLATE("Detected Version")), wxT("ID_STATICTEXT5")},
+      {wxT(wxTRANSLATE("Latest Version")), wxT("ID_STATICTEXT6")},
+      {wxT(wxTRANSLATE("Load?")), wxT("ID_STATICTEXT7")}};
   for (const auto& header : headers) {
     auto* text = new wxStaticText(this, wxID_ANY, wxGetTranslation(header[0]), wxDefaultPosition,
                                   wxDefaultSize, 0, header[1]);

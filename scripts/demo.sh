@@ -7,11 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja
-# Only what the demo runs: the tests and benchmarks are for scripts/test.sh.
-cmake --build "$build" --target loader unitsim
+bash scripts/build-targets.sh loader unitsim
 
 coproc UNITSIM {
   exec "$build/sim/unitsim" --model Q86 --build Q86_LW82R --config 20000001 \

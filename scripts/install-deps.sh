@@ -10,6 +10,9 @@ packages=(
   xvfb xauth imagemagick libx11-dev
   srecord
   clang libclang-rt-dev llvm  # fuzzers; llvm-symbolizer names frames in sanitizer reports
+  gettext wx3.2-i18n locales  # catalogues, the toolkit's own, the German locale for tests
+  dpkg-dev lintian desktop-file-utils appstream help2man man-db  # the Debian package
+  xdotool  # scripts/screenshots.sh walks the wizard with it
   # The Windows build: cross compiler, zlib for it, the installer maker, Wine to test it;
   # the toolkit for it is built from Debian's source (scripts/build-wx-mingw.sh).
   g++-mingw-w64-x86-64 libz-mingw-w64-dev nsis wine wine64 xz-utils
@@ -19,10 +22,14 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The translated windows are tested and shown under LANG=de_DE.UTF-8.
+locale -a | grep -qix 'de_DE.utf8' || $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8

@@ -179,12 +179,13 @@ bool CComPort::ScanForBytes(const void* bytes, size_t length, int timeoutMs) {
 
 bool CComPort::SkipLineEnd(int graceMs) {
   if (!IsOpen()) return false;
-  // Looked at in the buffer, so a byte that is no line end stays there for the next read.
-  for (;;) {
-    if (m_inStart == m_inEnd && !FillBuffer(DeadlineAfter(graceMs))) return true;
-    if (m_in[m_inStart] != kCR && m_in[m_inStart] != kLF) return true;
-    ++m_inStart;
-  }
+  // The LF of a CR LF pair follows its CR at once: only while nothing at all has come after
+  // the line is there a reason to wait. Once bytes are there, the line end is whatever of
+  // them are CR or LF, and nothing more is awaited. Looked at in the buffer, so a byte that
+  // is no line end stays there for the next read.
+  if (m_inStart == m_inEnd && !FillBuffer(DeadlineAfter(graceMs))) return true;
+  while (m_inStart < m_inEnd && (m_in[m_inStart] == kCR || m_in[m_inStart] == kLF)) ++m_inStart;
+  return true;
 }
 
 bool CComPort::SendBreak(int timeoutMs) {

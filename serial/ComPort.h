@@ -115,8 +115,9 @@ class CComPort {
   bool ScanForBytes(const void* bytes, size_t length, int timeoutMs);
 
   // After a line that ended in CR: consumes the LF of a CR LF pair (and any further line
-  // end bytes) arriving within graceMs, so binary data that follows the line starts
-  // clean. Any other byte is kept for the next read. False on a closed port.
+  // end bytes received with it), so binary data that follows the line starts clean. Waits
+  // up to graceMs only while nothing has arrived after the line, and returns as soon as
+  // something has. Any other byte is kept for the next read. False on a closed port.
   bool SkipLineEnd(int graceMs);
 
   // Discards both directions' buffered data.
@@ -186,7 +187,7 @@ void EnumeratePortsIn(const wxString& where, wxArrayString& ports);
 // built-in port its kind and address; empty for a path that is not /dev/<name> of a
 // listed device. Windows: the device's friendly name from the Ports class of the device
 // installer ("USB Serial Port"), without the "(COMn)" the system appends. Empty when
-// nothing is known.
+// nothing is known. Shown to the user, so the kinds are translated.
 wxString DescribePort(const wxString& portPath);
 #ifndef _WIN32
 wxString DescribePortIn(const wxString& ttyClassDir, const wxString& portPath);

@@ -10,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
+#include <wx/translation.h>
 
 #include <algorithm>
 #include <chrono>
@@ -326,7 +327,7 @@ wxString DescribePortIn(const wxString& ttyClassDir, const wxString& portPath) {
     return wxString();
   }
   const std::string sysDir = std::string(ttyClassDir.fn_str()) + "/" + std::string(name.fn_str());
-  if (name.StartsWith("rfcomm")) return "Bluetooth serial port";
+  if (name.StartsWith("rfcomm")) return wxGetTranslation("Bluetooth serial port");
   char* real = realpath((sysDir + "/device").c_str(), nullptr);
   if (real == nullptr) return wxString();
   std::string device = real;
@@ -348,9 +349,10 @@ wxString DescribePortIn(const wxString& ttyClassDir, const wxString& portPath) {
     const wxString port = ReadSysText(sysDir + "/port");
     const wxString address =
         port.empty() || port == "0x0" ? ReadSysText(sysDir + "/iomem_base") : port;
-    return address.empty() || address == "0x0" ? wxString("built-in serial port")
-                                               : "built-in serial port at " + address;
+    return address.empty() || address == "0x0"
+               ? wxGetTranslation("built-in serial port")
+               : wxString::Format(wxGetTranslation("built-in serial port at %s"), address);
   }
-  if (name.StartsWith("ttyAMA")) return "built-in UART";
+  if (name.StartsWith("ttyAMA")) return wxGetTranslation("built-in UART");
   return wxString();
 }

@@ -42,8 +42,11 @@ class CSimUnit : public CSimLink {
   // Received bytes the unit reads ahead of the line rate; the rest waits in the pty
   // (the loader's driver buffer). The bytes of a stream are read as soon as they come,
   // so a late wake-up of the service thread never leaves the paced line without bytes
-  // that the loader had long written.
-  static constexpr size_t kRxBufferBytes = 65536;
+  // that the loader had long written. No more than a serial driver's transmit buffer
+  // (4 KiB, a third of a second at 115200 baud): a loader's write must return about when
+  // its bytes are on the wire, not seconds before, or a module's answer to a long stream
+  // seems late by the time the stream still needs.
+  static constexpr size_t kRxBufferBytes = 4096;
   static constexpr size_t kReadChunkBytes = 4096;
 
   explicit CSimUnit(const CSimIdentity& identity = CSimIdentity());

@@ -2,13 +2,21 @@
 #include "wizard/LicenseDialog.h"
 
 #include <wx/sizer.h>
+#include <wx/translation.h>
 
-#include "data/BuiltinData.h"
+#include "app/Translations.h"
 
 namespace {
 constexpr int kBorder = 5;                    // pixels around each control
 const wxSize kHtmlSizeDialogUnits(320, 200);  // follows the dialog font
 }  // namespace
+
+BuiltinBlob LicenceText() {
+  wxTranslations* translations = wxTranslations::Get();
+  const wxString language =
+      translations != nullptr ? translations->GetBestTranslation(kCatalogueDomain) : wxString();
+  return GetBuiltin(language.StartsWith("de") ? BuiltinId::licence_de : BuiltinId::licence);
+}
 
 LicenseDialog::LicenseDialog(wxWindow* parent, wxWindowID id)
     : wxDialog(parent, id, wxGetTranslation("License Agreement"), wxDefaultPosition, wxDefaultSize,
@@ -38,7 +46,7 @@ LicenseDialog::LicenseDialog(wxWindow* parent, wxWindowID id)
 
 bool AgreeToLicense() {
   auto* dialog = new LicenseDialog(nullptr, wxID_ANY);
-  const BuiltinBlob licence = GetBuiltin(BuiltinId::licence);
+  const BuiltinBlob licence = LicenceText();
   dialog->m_htmlWindow->SetPage(
       wxString::FromUTF8(reinterpret_cast<const char*>(licence.data), licence.size));
   dialog->m_htmlWindow->SetFocus();

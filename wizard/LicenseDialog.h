@@ -6,6 +6,8 @@
 #include <wx/dialog.h>
 #include <wx/html/htmlwin.h>
 
+#include "data/BuiltinData.h"
+
 class LicenseDialog : public wxDialog {
  public:
   // The buttons end the modal loop through their standard ids: "I Agree" with wxID_OK,
@@ -17,6 +19,10 @@ class LicenseDialog : public wxDialog {
   wxButton* m_agreeButton;
   wxButton* m_disagreeButton;
 };
+
+// The built-in licence document in the language of the loader's catalogue, English when the
+// language has none.
+BuiltinBlob LicenceText();
 
 // Start-up: shows the built-in licence document modally; true when the user agreed.
 bool AgreeToLicense();

@@ -37,9 +37,18 @@ constexpr size_t kThreadNameLength = 15;  // the system's limit, without the ter
 }  // namespace
 
 upgradeDialog::upgradeDialog(wxWindow* parent, wxWindowID id, const wxChar* const* stepClassNames)
-    : wxDialog(parent, id, "Title", wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX, "wxID_ANY"),
-      m_stepClassNames(stepClassNames) {
+    : upgradeDialog(stepClassNames) {
+  Create(parent, id);
+}
+
+upgradeDialog::upgradeDialog(const wxChar* const* stepClassNames)
+    : m_stepClassNames(stepClassNames) {}
+
+bool upgradeDialog::Create(wxWindow* parent, wxWindowID id) {
+  if (!wxDialog::Create(parent, id, "Title", wxDefaultPosition, wxDefaultSize,
+                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX, "wxID_ANY")) {
+    return false;
+  }
   m_mainSizer = new wxBoxSizer(wxVERTICAL);
 
   m_headerSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -105,6 +114,7 @@ upgradeDialog::upgradeDialog(wxWindow* parent, wxWindowID id, const wxChar* cons
 
   SetClientSize(ConvertDialogToPixels(kClientSizeDialogUnits));
   Centre(wxBOTH);
+  return true;
 }
 
 upgradeDialog::~upgradeDialog() { StopStep(); }

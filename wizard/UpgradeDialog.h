@@ -25,7 +25,13 @@ class upgradeDialog : public wxDialog {
   // stepClassNames: the kStepCount run-time class names to walk; tests pass their own.
   upgradeDialog(wxWindow* parent, wxWindowID id,
                 const wxChar* const* stepClassNames = StepClassNames);
+  // The shared state alone, without the window: start-up parses the command line into it and
+  // shows the licence before it builds the window with Create.
+  explicit upgradeDialog(const wxChar* const* stepClassNames = StepClassNames);
   ~upgradeDialog() override;
+
+  // Builds the window, hidden; once only.
+  bool Create(wxWindow* parent, wxWindowID id);
 
   // GUI thread only. Leaves the current step (joining its worker) and enters the step that
   // target (0..17, STEP_NEXT, STEP_PREVIOUS) designates, skipping disabled steps.
@@ -77,15 +83,15 @@ class upgradeDialog : public wxDialog {
   CUpgradeStep* m_step = nullptr;  // owned
   bool m_stepStarted = false;      // its worker thread was started
 
-  wxBoxSizer* m_mainSizer;
-  wxBoxSizer* m_headerSizer;
-  wxBoxSizer* m_buttonSizer;
-  wxStaticText* m_headerText;
-  wxStaticBitmap* m_headerBitmap;
-  wxStaticLine* m_line1;
-  wxStaticLine* m_line2;
-  wxPanel* m_placeholder;
-  wxButton* m_previous;
-  wxButton* m_next;
-  wxButton* m_exit;
+  wxBoxSizer* m_mainSizer = nullptr;
+  wxBoxSizer* m_headerSizer = nullptr;
+  wxBoxSizer* m_buttonSizer = nullptr;
+  wxStaticText* m_headerText = nullptr;
+  wxStaticBitmap* m_headerBitmap = nullptr;
+  wxStaticLine* m_line1 = nullptr;
+  wxStaticLine* m_line2 = nullptr;
+  wxPanel* m_placeholder = nullptr;
+  wxButton* m_previous = nullptr;
+  wxButton* m_next = nullptr;
+  wxButton* m_exit = nullptr;
 };

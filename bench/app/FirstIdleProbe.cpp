@@ -1,5 +1,7 @@
-// Linked into a benchmark copy of the loader only: at the first idle of any event loop it
-// prints what start-up cost and which windows are up, then ends the process at once.
+// Linked into benchmark copies of the loader and of the empty-dialog program only: at the
+// first idle of any event loop it prints what start-up cost and which windows are up, then
+// ends the process at once, or with LOADER_PROBE_STAY set goes on until the spawning
+// benchmark ends it (which waits for the first window to be mapped as well).
 // LOADER_PROBE_SPAWN_NS carries the spawning process's CLOCK_MONOTONIC time at spawn.
 // Output: elapsed ns (-1 without it), CPU us, peak RSS kB, built-in data pages present and
 // spanned, then "[title]" for every top-level window shown.
@@ -59,7 +61,8 @@ void BuiltinPages(long& present, long& spanned) {
 class FirstIdleProbe : public wxEventFilter {
  public:
   int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() != wxEVT_IDLE) return Event_Skip;
+    if (m_reported || event.GetEventType() != wxEVT_IDLE) return Event_Skip;
+    m_reported = true;
     const long long now = MonotonicNs();
     const char* spawned = std::getenv("LOADER_PROBE_SPAWN_NS");
     long present = 0, spanned = 0;
@@ -71,12 +74,16 @@ class FirstIdleProbe : public wxEventFilter {
     }
     std::printf("\n");
     std::fflush(stdout);
-    _exit(0);
+    if (!std::getenv("LOADER_PROBE_STAY")) _exit(0);
+    return Event_Skip;
   }
+
+ private:
+  bool m_reported = false;
 };
 
-// Registered before the application object exists; never removed, since the process ends
-// inside it.
+// Registered before the application object exists; never deleted, since it lives until the
+// process ends.
 [[maybe_unused]] const bool g_registered = [] {
   wxEvtHandler::AddFilter(new FirstIdleProbe);
   return true;

@@ -2,9 +2,7 @@
 // idle of an event loop and peak RSS, with the data linked in against the same program with
 // empty data. Needs a display: run under xvfb-run.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,12 +37,7 @@ bool RunProbe(const char* exe, const char* option, ProbeResult& result) {
                      &result.peakRssKb, &result.dataPagesPresent, &result.dataPagesSpanned) == 5;
 }
 
-template <class T>
-double Median(std::vector<T> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return double(values[values.size() / 2]);
-}
+using benchsupport::Median;
 
 // Both programs spawned alternately, so machine load hits them alike; medians resist the
 // occasional slow start on a shared machine.
@@ -87,20 +80,3 @@ BENCHMARK_CAPTURE(BM_LoaderStartupPaired, licence, "")
 BENCHMARK_CAPTURE(BM_LoaderStartupPaired, file_option, "-lumora")
     ->Iterations(kPairedRuns)
     ->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::fprintf(stderr, "no display: run under xvfb-run -a\n");
-    return 1;
-  }
-  // The probes append to log.txt in their working directory: keep that out of the caller's.
-  char dir[] = "/tmp/loader_startup_XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  unlink("log.txt");
-  chdir("/");
-  rmdir(dir);
-  return 0;
-}

@@ -1,7 +1,9 @@
 // The DSP board and DQ86 module loads at 115200 baud against simulated modules that answer
 // at once, with the unit's exact line-rate pacer: each run from "Main.Upgrade=Boot" to its
 // result, and the image transfer alone, as the share of the protocol's limit reached
-// (limit / measured; 1.0 = the line never idles).
+// (limit / measured; 1.0 = the line never idles). Beside each, the same figures of a
+// minimal client that only follows the module's byte table (bench/support/ByteTableClient.h),
+// run alternately with the loader against the same simulated unit.
 //
 // The run's limit is every byte both ways at baud / 10 bytes a second plus the 100 ms the
 // boot handshake waits before the module loader; limit_overlapped counts the DQ34 block
@@ -9,19 +11,25 @@
 //
 // The pty wakes a blocked writer only when about 128 bytes (11 ms at this rate) are left
 // to send, so on a loaded machine the figures measure the scheduler as much as the loader:
-// run it on a quiet machine or at real-time priority (chrt -f 10 bench_programmers_dsp).
+// each case runs at real-time priority (SCHED_FIFO 10, as root) and at normal priority.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bench/support/ByteTableClient.h"
+#include "bench/support/SchedulingPriority.h"
+#include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
 #include "programmers/Dq34Programmer.h"
@@ -78,41 +86,85 @@ struct Rig {
   bool ok = false;
 };
 
-// One timed run per iteration. transfer(events, from) gives the transfer's wire seconds and
-// its measured seconds from the unit's records of that run.
+// The boot handshake as its byte table gives it: the command, its answer, the pause the
+// unit needs before the module loader, the loader and its ready line.
+bool ReferenceHandshake(benchsupport::ByteTableClient& client, BuiltinId loaderId,
+                        const std::string& readyLine) {
+  const BuiltinBlob loader = GetBuiltin(loaderId);
+  if (!client.Write("\rMain.Upgrade=Boot\r") ||
+      !client.WaitForLine("Main.Upgrade=OK", CModuleTransfer::kBootAnswerTimeoutMs)) {
+    return false;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(CModuleTransfer::kBeforeLoaderMs));
+  return client.Write(loader.data, loader.size) &&
+         client.WaitForLine(readyLine, CModuleTransfer::kBootAnswerTimeoutMs);
+}
+
+// Ratios summed over a case's iterations, for one client.
+struct Ratios {
+  double run = 0;
+  double runOverlapped = 0;
+  double transfer = 0;
+};
+
+// One timed run of the loader and one of the byte-table client per iteration, alternately
+// on the same unit; the loader's time is the iteration's. transfer(events, from) gives the
+// transfer's wire seconds and its measured seconds from the unit's records of that run.
 void TimeRuns(
     benchmark::State& state, Rig& rig, const std::function<bool()>& run,
+    const std::function<bool(benchsupport::ByteTableClient&)>& reference,
     const std::function<void(const std::vector<CSimEvent>&, size_t, double&, double&)>& transfer,
     double overlappedBytes) {
-  double runRatio = 0, runRatioOverlapped = 0, transferRatio = 0, limitSeconds = 0;
-  for (auto _ : state) {
+  Ratios loader, yardstick;
+  double limitSeconds = 0;
+  // Times one run and adds its ratios; false when it failed.
+  auto timeOne = [&](const std::function<bool()>& one, Ratios& ratios, double& elapsed) {
     const size_t eventsBefore = rig.unit.Transcript().Events().size();
     const size_t inBefore = rig.unit.Transcript().ReceivedByteCount();
     const size_t outBefore = rig.unit.Transcript().SentByteCount();
     const Clock::time_point start = Clock::now();
-    const bool ok = run();
-    const double elapsed = Seconds(Clock::now() - start);
-    state.SetIterationTime(elapsed);
-    if (!ok) return state.SkipWithError("the load failed");
+    const bool ok = one();
+    elapsed = Seconds(Clock::now() - start);
+    if (!ok) return false;
     const double bytes = static_cast<double>(rig.unit.Transcript().ReceivedByteCount() - inBefore +
                                              rig.unit.Transcript().SentByteCount() - outBefore);
     const double limit = bytes / kBytesPerSecond + kBeforeLoaderSeconds;
-    limitSeconds += limit;
-    runRatio += limit / elapsed;
-    runRatioOverlapped += (limit - overlappedBytes / kBytesPerSecond) / elapsed;
+    limitSeconds += limit / 2;
+    ratios.run += limit / elapsed;
+    ratios.runOverlapped += (limit - overlappedBytes / kBytesPerSecond) / elapsed;
     double wire = 0, measured = 0;
     transfer(rig.unit.Transcript().Events(), eventsBefore, wire, measured);
-    transferRatio += wire / measured;
-    if (!rig.BackToText()) return state.SkipWithError("the unit did not come back");
+    ratios.transfer += wire / measured;
+    return rig.BackToText();
+  };
+  for (auto _ : state) {
+    double elapsed = 0, referenceElapsed = 0;
+    if (!timeOne(run, loader, elapsed)) return state.SkipWithError("the load failed");
+    state.SetIterationTime(elapsed);
+    // The client takes the line while the loader's port is closed.
+    rig.setup.m_port->Close();
+    benchsupport::ByteTableClient client(rig.unit.SlavePath());
+    const bool referenceOk =
+        client.IsOk() && timeOne([&] { return reference(client); }, yardstick, referenceElapsed);
+    if (!referenceOk) return state.SkipWithError("the byte-table client's load failed");
+    if (!rig.setup.m_port->Open(rig.unit.SlavePath(), kBaud)) {
+      return state.SkipWithError("the port did not open again");
+    }
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["run_ratio"] = runRatio / n;
-  state.counters["run_ratio_overlapped"] = runRatioOverlapped / n;
-  state.counters["transfer_ratio"] = transferRatio / n;
+  state.counters["run_ratio"] = loader.run / n;
+  state.counters["run_ratio_overlapped"] = loader.runOverlapped / n;
+  state.counters["transfer_ratio"] = loader.transfer / n;
+  state.counters["client_run_ratio"] = yardstick.run / n;
+  state.counters["client_run_ratio_overlapped"] = yardstick.runOverlapped / n;
+  state.counters["client_transfer_ratio"] = yardstick.transfer / n;
   state.counters["limit_s"] = limitSeconds / n;
 }
 
-void BM_DspLoad(benchmark::State& state) {
+void BM_DspLoad(benchmark::State& state, benchsupport::Priority level) {
+  // Before the simulated unit starts, so its threads take the same policy.
+  const benchsupport::ScopedPriority priority(state, level);
+  if (!priority.IsOk()) return;
   wxLogNull quiet;
   Rig rig;
   if (!rig.ok) return state.SkipWithError("the simulated unit did not start");
@@ -126,8 +178,42 @@ void BM_DspLoad(benchmark::State& state) {
   set.weights = {0.5, 0.4, 0.1};
   set.checksumTimeMs = 4000;
   CModuleTransfer transfer(*rig.setup.m_port, rig.host);
+  auto reference = [&](benchsupport::ByteTableClient& client) {
+    if (!ReferenceHandshake(client, BuiltinId::loader_dsp, "Main.Upgrade=DSP") ||
+        !client.Write(&set.mask, 1)) {
+      return false;
+    }
+    std::vector<uint32_t> sums;
+    for (const CDspImageSet::Image& image : set.images) {
+      if (!client.ExpectOk(CDspProgrammer::kReadyTimeoutMs) || !client.WriteUInt32(image.count)) {
+        return false;
+      }
+      uint32_t sum = 0;
+      uint8_t out[CDspProgrammer::kWordsPerWrite * CDspProgrammer::kWordBytes];
+      for (uint32_t k = 0; k < image.count; k += CDspProgrammer::kWordsPerWrite) {
+        const uint32_t words = std::min(CDspProgrammer::kWordsPerWrite, image.count - k);
+        for (uint32_t w = 0; w < words; ++w) {
+          uint32_t word;
+          std::memcpy(&word, image.words + (k + w) * CDspProgrammer::kWordBytes, sizeof word);
+          sum += word;
+          for (int b = 0; b < 4; ++b)
+            out[w * CDspProgrammer::kWordBytes + b] = static_cast<uint8_t>(word >> (24 - 8 * b));
+        }
+        if (!client.Write(out, words * CDspProgrammer::kWordBytes)) return false;
+      }
+      sums.push_back(sum == 0 ? CDspProgrammer::kZeroSumChecksum : sum);
+    }
+    for (const uint32_t sum : sums) {
+      uint8_t b[4];
+      if (!client.Read(b, 4, 2 * set.checksumTimeMs) ||
+          (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]) != sum) {
+        return false;
+      }
+    }
+    return true;
+  };
   TimeRuns(
-      state, rig, [&] { return CDspProgrammer(rig.setup, transfer).Run(set); },
+      state, rig, [&] { return CDspProgrammer(rig.setup, transfer).Run(set); }, reference,
       [](const std::vector<CSimEvent>& events, size_t from, double& wire, double& measured) {
         // From the master's word count to the last slave word: the words, the slave's
         // "OK" and its count.
@@ -138,7 +224,10 @@ void BM_DspLoad(benchmark::State& state) {
       0);
 }
 
-void BM_Dq34Load(benchmark::State& state) {
+void BM_Dq34Load(benchmark::State& state, benchsupport::Priority level) {
+  // Before the simulated unit starts, so its threads take the same policy.
+  const benchsupport::ScopedPriority priority(state, level);
+  if (!priority.IsOk()) return;
   wxLogNull quiet;
   Rig rig;
   if (!rig.ok) return state.SkipWithError("the simulated unit did not start");
@@ -161,8 +250,30 @@ void BM_Dq34Load(benchmark::State& state) {
   unlink(path);
   if (!loaded) return state.SkipWithError("the image file could not be made");
   CModuleTransfer transfer(*rig.setup.m_port, rig.host);
+  auto reference = [&](benchsupport::ByteTableClient& client) {
+    if (!ReferenceHandshake(client, BuiltinId::loader_dq34, "Main.Upgrade=DQ34") ||
+        !client.Write(image.data(), CDq34Programmer::kHeaderBytes) ||
+        !client.ExpectOk(CDq34Programmer::kHeaderAckTimeoutMs)) {
+      return false;
+    }
+    constexpr size_t window = CDq34Programmer::kWindowBytes / CDq34Programmer::kBlockBytes;
+    size_t outstanding = 0;
+    for (size_t sent = 0; sent < payload.size(); sent += CDq34Programmer::kBlockBytes) {
+      if (outstanding == window && !client.ExpectOk(CDq34Programmer::kBlockAckTimeoutMs)) {
+        return false;
+      }
+      if (outstanding == window) --outstanding;
+      const size_t length = std::min(payload.size() - sent, CDq34Programmer::kBlockBytes);
+      if (!client.Write(image.data() + CDq34Programmer::kHeaderBytes + sent, length)) return false;
+      ++outstanding;
+    }
+    for (; outstanding > 0; --outstanding) {
+      if (!client.ExpectOk(CDq34Programmer::kBlockAckTimeoutMs)) return false;
+    }
+    return client.ExpectOk(CDq34Programmer::kVerifyTimeoutMs);
+  };
   TimeRuns(
-      state, rig, [&] { return CDq34Programmer(rig.setup, transfer).Run(); },
+      state, rig, [&] { return CDq34Programmer(rig.setup, transfer).Run(); }, reference,
       [](const std::vector<CSimEvent>& events, size_t from, double& wire, double& measured) {
         // From the header's answer to the last block: the answer leaving, then the payload.
         wire = (2 + kDq34Payload) / kBytesPerSecond;
@@ -172,7 +283,13 @@ void BM_Dq34Load(benchmark::State& state) {
       2.0 * (blocks - 1));
 }
 
-BENCHMARK(BM_DspLoad)->Unit(benchmark::kSecond)->Iterations(2)->UseManualTime();
-BENCHMARK(BM_Dq34Load)->Unit(benchmark::kSecond)->Iterations(2)->UseManualTime();
+[[maybe_unused]] const bool g_dspload = benchsupport::RegisterAtBothPriorities(
+    "BM_DspLoad", BM_DspLoad, [](benchmark::internal::Benchmark* b) {
+      b->Unit(benchmark::kSecond)->Iterations(2)->UseManualTime();
+    });
+[[maybe_unused]] const bool g_dq34load = benchsupport::RegisterAtBothPriorities(
+    "BM_Dq34Load", BM_Dq34Load, [](benchmark::internal::Benchmark* b) {
+      b->Unit(benchmark::kSecond)->Iterations(2)->UseManualTime();
+    });
 
 }  // namespace

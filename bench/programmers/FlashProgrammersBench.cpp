@@ -3,7 +3,8 @@
 // against the protocol limit (every byte both ways at baud / 10 bytes per second, plus the
 // 100 ms before the module loader), and the block transfer alone against the wire time of
 // its bytes. The whole LW82R image (over ten minutes on the wire) runs unpaced; the LW82R
-// sector checksums are timed on their own.
+// sector checksums are timed on their own. The paced cases run at real-time priority
+// (SCHED_FIFO 10, as root) and at normal priority, so machine load shows beside them.
 #include <benchmark/benchmark.h>
 #include <wx/log.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/SchedulingPriority.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/LcdProgrammer.h"
 #include "programmers/Lw82Programmer.h"
@@ -61,7 +63,8 @@ double LimitSeconds(const Traffic& t) {
 }
 
 struct Bench {
-  explicit Bench(int pacingBaud) {
+  Bench(benchmark::State& state, benchsupport::Priority level, int pacingBaud)
+      : priority(state, level) {
     unit.AddModule(CSimModule::kLcd, lcd);
     unit.AddModule(CSimModule::kLw82, lw82);
     unit.AddModule(CSimModule::kLw82r, lw82r);
@@ -104,6 +107,8 @@ struct Bench {
     lw82r->Flash().Write(0, content);
   }
 
+  // First, so the simulated unit's threads take its policy.
+  benchsupport::ScopedPriority priority;
   CSimUnit unit;
   std::shared_ptr<CSimLcdController> lcd = std::make_shared<CSimLcdController>();
   std::shared_ptr<CSimLw82Board> lw82 = std::make_shared<CSimLw82Board>();
@@ -140,8 +145,9 @@ void TimeRun(benchmark::State& state, Bench& bench, const Traffic& traffic, Run 
   }
 }
 
-void BM_LcdStep(benchmark::State& state) {
-  Bench bench(kBaud);
+void BM_LcdStep(benchmark::State& state, benchsupport::Priority level) {
+  Bench bench(state, level, kBaud);
+  if (!bench.priority.IsOk()) return;
   bench.programStage = " bytes";
   const size_t length = CLcdProgrammer::DownloadLength(bench.setup.m_lcd.GetImageData(0),
                                                        bench.setup.m_lcd.GetImageSize(0));
@@ -150,10 +156,14 @@ void BM_LcdStep(benchmark::State& state) {
   TimeRun(state, bench, traffic,
           [&] { return CLcdProgrammer(bench.setup, *bench.transfer).Run(); });
 }
-BENCHMARK(BM_LcdStep)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+[[maybe_unused]] const bool g_lcdstep = benchsupport::RegisterAtBothPriorities(
+    "BM_LcdStep", BM_LcdStep, [](benchmark::internal::Benchmark* b) {
+      b->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    });
 
-void BM_Lw82Step(benchmark::State& state) {
-  Bench bench(kBaud);
+void BM_Lw82Step(benchmark::State& state, benchsupport::Priority level) {
+  Bench bench(state, level, kBaud);
+  if (!bench.priority.IsOk()) return;
   bench.programStage = " bytes";
   const size_t length = bench.setup.m_lw82.GetImageSize(0);
   const size_t blocks = length / CLw82Programmer::kBlockBytes;
@@ -161,11 +171,15 @@ void BM_Lw82Step(benchmark::State& state) {
   TimeRun(state, bench, traffic,
           [&] { return CLw82Programmer(bench.setup, *bench.transfer).Run(); });
 }
-BENCHMARK(BM_Lw82Step)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+[[maybe_unused]] const bool g_lw82step = benchsupport::RegisterAtBothPriorities(
+    "BM_Lw82Step", BM_Lw82Step, [](benchmark::internal::Benchmark* b) {
+      b->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    });
 
 // range(0): sectors that differ; range(1): pacing baud (0 = as fast as the pty goes).
-void BM_Lw82rStep(benchmark::State& state) {
-  Bench bench(static_cast<int>(state.range(1)));
+void BM_Lw82rStep(benchmark::State& state, benchsupport::Priority level) {
+  Bench bench(state, level, static_cast<int>(state.range(1)));
+  if (!bench.priority.IsOk()) return;
   bench.programStage = "sectors flagged";
   const size_t sectors = static_cast<size_t>(state.range(0));
   const size_t length = sectors * CLw82rProgrammer::kSectorBytes;
@@ -182,10 +196,16 @@ void BM_Lw82rStep(benchmark::State& state) {
     return CLw82rProgrammer(bench.setup, *bench.transfer).Run();
   });
 }
-BENCHMARK(BM_Lw82rStep)
+BENCHMARK_CAPTURE(BM_Lw82rStep, realtime, benchsupport::Priority::kRealTime)
     ->Args({1, kBaud})
     ->Args({1, 0})
     ->Args({112, 0})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+// Unpaced runs measure the pty, not the line: only the paced one at normal priority.
+BENCHMARK_CAPTURE(BM_Lw82rStep, normal, benchsupport::Priority::kNormal)
+    ->Args({1, kBaud})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -2,7 +2,8 @@
 // paced at 115200 baud, against what the dialogue cannot beat: every byte on the line in
 // the order the exchange forces (8N1, so baud / 10 bytes a second), the 100 ms before the
 // loader, the card's 5 s start-up and the card's own scripted waits. The card's status
-// lines leave while it waits for its next one, so only the last of them counts.
+// lines leave while it waits for its next one, so only the last of them counts. Each case
+// runs at real-time priority (SCHED_FIFO 10, as root) and at normal priority.
 #include <benchmark/benchmark.h>
 #include <wx/log.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/SchedulingPriority.h"
 #include "catalogue/FirmwareCatalogue.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/LongWait.h"
@@ -62,7 +64,10 @@ double LimitMs(const CSimLumoraCard::Script& script) {
 }
 
 // One upgrade per iteration; the argument is the card's wait between its lines in ms.
-void BM_LumoraUpgrade(benchmark::State& state) {
+void BM_LumoraUpgrade(benchmark::State& state, benchsupport::Priority level) {
+  // Before the simulated unit starts, so its threads take the same policy.
+  const benchsupport::ScopedPriority priority(state, level);
+  if (!priority.IsOk()) return;
   wxLogNull quiet;
   SetLongWaitScaleForTesting(1.0);
   const CSimLumoraCard::Script script =
@@ -100,11 +105,9 @@ void BM_LumoraUpgrade(benchmark::State& state) {
   state.counters["ratio"] = limitMs / (totalMs / static_cast<double>(state.iterations()));
 }
 
-BENCHMARK(BM_LumoraUpgrade)
-    ->Arg(20)
-    ->Arg(200)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool g_lumoraupgrade = benchsupport::RegisterAtBothPriorities(
+    "BM_LumoraUpgrade", BM_LumoraUpgrade, [](benchmark::internal::Benchmark* b) {
+      b->Arg(20)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+    });
 
 }  // namespace

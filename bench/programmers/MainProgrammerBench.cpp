@@ -1,7 +1,8 @@
 // The main firmware load against a simulated unit whose line runs at the emulated rate and
 // whose loader answers at once: the step's time against the protocol limit (the bytes both
 // ways at each rate plus the waits the protocol itself mandates), the transfer alone against
-// its wire time, and the loader thread's CPU time while it runs.
+// its wire time, and the loader thread's CPU time while it runs. Each case runs at
+// real-time priority (SCHED_FIFO 10, as root) and at normal priority.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <wx/log.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/SchedulingPriority.h"
 #include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/MainProgrammer.h"
@@ -88,7 +90,10 @@ void Report(benchmark::State& state, double seconds, double limitSeconds, double
 }
 
 // The normal path at 115200: "Main.Upgrade=Boot" to the checksum.
-void BM_MainNormalPath(benchmark::State& state) {
+void BM_MainNormalPath(benchmark::State& state, benchsupport::Priority level) {
+  // Before the simulated unit starts, so its threads take the same policy.
+  const benchsupport::ScopedPriority priority(state, level);
+  if (!priority.IsOk()) return;
   wxLogNull quiet;
   Bench bench(115200);
   if (!bench.ok) return state.SkipWithError("simulated unit did not start");
@@ -112,12 +117,18 @@ void BM_MainNormalPath(benchmark::State& state) {
     if (!bench.BackToText()) return state.SkipWithError("unit did not come back");
   }
 }
-BENCHMARK(BM_MainNormalPath)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
+[[maybe_unused]] const bool g_mainnormalpath = benchsupport::RegisterAtBothPriorities(
+    "BM_MainNormalPath", BM_MainNormalPath, [](benchmark::internal::Benchmark* b) {
+      b->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
+    });
 
 // The boot-loader path with the line paced at whatever rate the loader sets: 9600 for the
 // version read and the rate change, 57600 for the ID check and the RAM program, 115200 for
 // the main-firmware loader and the image.
-void BM_MainBootLoaderPath(benchmark::State& state) {
+void BM_MainBootLoaderPath(benchmark::State& state, benchsupport::Priority level) {
+  // Before the simulated unit starts, so its threads take the same policy.
+  const benchsupport::ScopedPriority priority(state, level);
+  if (!priority.IsOk()) return;
   wxLogNull quiet;
   Bench bench(CSimUnit::kPaceAtSlaveRate);
   if (!bench.ok) return state.SkipWithError("simulated unit did not start");
@@ -150,6 +161,9 @@ void BM_MainBootLoaderPath(benchmark::State& state) {
     if (!bench.BackToText()) return state.SkipWithError("unit did not come back");
   }
 }
-BENCHMARK(BM_MainBootLoaderPath)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
+[[maybe_unused]] const bool g_mainbootloaderpath = benchsupport::RegisterAtBothPriorities(
+    "BM_MainBootLoaderPath", BM_MainBootLoaderPath, [](benchmark::internal::Benchmark* b) {
+      b->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
+    });
 
 }  // namespace

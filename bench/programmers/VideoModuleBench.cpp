@@ -1,6 +1,7 @@
 // The ZP61, ZP41 MCU and ZP41 VXP loads at 115200 baud with the exact pacer and modules that
 // answer at once. Per run: the time from "Main.Upgrade=Boot" to the result against the
-// protocol limit, and the block transfers alone against their wire time.
+// protocol limit, and the block transfers alone against their wire time; each case at
+// real-time priority (SCHED_FIFO 10, as root) and at normal priority.
 //
 // The limit counts every byte the loader sends, and every byte the module sends while the
 // loader has nothing in flight (all but the block acknowledgements that overlap the next
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/SchedulingPriority.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/ModuleTransfer.h"
 #include "programmers/Vxp1Programmer.h"
@@ -140,7 +142,10 @@ void TimeLoad(benchmark::State& state, CSimModule module, std::shared_ptr<CSimMo
   state.counters["transfer_ratio"] = wireSeconds / transferSeconds;
 }
 
-void BM_Zp61(benchmark::State& state) {
+void BM_Zp61(benchmark::State& state, benchsupport::Priority level) {
+  // Before the simulated unit starts, so its threads take the same policy.
+  const benchsupport::ScopedPriority priority(state, level);
+  if (!priority.IsOk()) return;
   TimeLoad(
       state, CSimModule::kZp61, std::make_shared<CSimZp61Module>(),
       [](CUpgradeSetup& setup) { setup.m_zp61.SelectByVideo(VIDEO_ZP61); },
@@ -156,7 +161,10 @@ void BM_Zp61(benchmark::State& state) {
       });
 }
 
-void BM_Vxp1(benchmark::State& state) {
+void BM_Vxp1(benchmark::State& state, benchsupport::Priority level) {
+  // Before the simulated unit starts, so its threads take the same policy.
+  const benchsupport::ScopedPriority priority(state, level);
+  if (!priority.IsOk()) return;
   TimeLoad(
       state, CSimModule::kVideoMcu, std::make_shared<CSimVideoMcu>(), [](CUpgradeSetup&) {},
       [](CUpgradeSetup& setup) {
@@ -169,7 +177,10 @@ void BM_Vxp1(benchmark::State& state) {
       });
 }
 
-void BM_Vxp2(benchmark::State& state) {
+void BM_Vxp2(benchmark::State& state, benchsupport::Priority level) {
+  // Before the simulated unit starts, so its threads take the same policy.
+  const benchsupport::ScopedPriority priority(state, level);
+  if (!priority.IsOk()) return;
   TimeLoad(
       state, CSimModule::kVideoVxp, std::make_shared<CSimVxp>(), [](CUpgradeSetup&) {},
       [](CUpgradeSetup& setup) {
@@ -187,8 +198,17 @@ void BM_Vxp2(benchmark::State& state) {
       });
 }
 
-BENCHMARK(BM_Zp61)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_Vxp1)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
-BENCHMARK(BM_Vxp2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+[[maybe_unused]] const bool g_zp61 = benchsupport::RegisterAtBothPriorities(
+    "BM_Zp61", BM_Zp61, [](benchmark::internal::Benchmark* b) {
+      b->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    });
+[[maybe_unused]] const bool g_vxp1 = benchsupport::RegisterAtBothPriorities(
+    "BM_Vxp1", BM_Vxp1, [](benchmark::internal::Benchmark* b) {
+      b->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
+    });
+[[maybe_unused]] const bool g_vxp2 = benchsupport::RegisterAtBothPriorities(
+    "BM_Vxp2", BM_Vxp2, [](benchmark::internal::Benchmark* b) {
+      b->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    });
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Start-up benchmarks run small probe programs: the clock both sides share, the probe's own
-// peak RSS, and spawning a probe to read the one line it prints.
+// peak RSS, and spawning a probe, to read the one line it prints or to watch it further.
 #pragma once
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -36,12 +37,20 @@ inline long PeakRssKb() {
   return kb;
 }
 
-// Runs args[0] with args and the environment plus extraEnv, and reads the first line of its
-// standard output. False when it cannot start, prints nothing or does not exit with 0.
-inline bool RunForLine(const std::vector<std::string>& args,
-                       const std::vector<std::string>& extraEnv, std::string& line) {
+// The median of values (0 for none): it resists the occasional slow start on a shared machine.
+template <class T>
+double Median(std::vector<T> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return double(values[values.size() / 2]);
+}
+
+// Starts args[0] with args and the environment plus extraEnv, its standard output on a pipe
+// whose reading end goes to outFd. Returns the child's pid, or -1 when it cannot start.
+inline pid_t SpawnProbe(const std::vector<std::string>& args,
+                        const std::vector<std::string>& extraEnv, int& outFd) {
   int out[2];
-  if (pipe(out) != 0) return false;
+  if (pipe(out) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -61,12 +70,23 @@ inline bool RunForLine(const std::vector<std::string>& args,
   close(out[1]);
   if (rc != 0) {
     close(out[0]);
-    return false;
+    return -1;
   }
+  outFd = out[0];
+  return pid;
+}
+
+// Runs args[0] with args and the environment plus extraEnv, and reads the first line of its
+// standard output. False when it cannot start, prints nothing or does not exit with 0.
+inline bool RunForLine(const std::vector<std::string>& args,
+                       const std::vector<std::string>& extraEnv, std::string& line) {
+  int outFd = -1;
+  const pid_t pid = SpawnProbe(args, extraEnv, outFd);
+  if (pid < 0) return false;
   line.clear();
   char buffer[4096];
-  FILE* f = fdopen(out[0], "r");
-  if (!f) close(out[0]);
+  FILE* f = fdopen(outFd, "r");
+  if (!f) close(outFd);
   const bool read = f && std::fgets(buffer, sizeof buffer, f);
   if (read) line = buffer;
   if (f) std::fclose(f);

@@ -81,6 +81,12 @@ const wxString kRecoveryText =
     "A unit was found in recovery mode.\n\nPlease select the correct model and hardware "
     "components below and then press Next to attempt to recover the unit.";
 
+// A text without its line breaks: the page wraps long lines to the dialog's width.
+wxString Flat(wxString text) {
+  text.Replace("\n", " ");
+  return text;
+}
+
 // Enters the steps the way the wizard does: by class name, with the shared state set, and
 // with the panel as a child of a window the size of the wizard's content.
 class SelectionTest : public testing::Test {
@@ -133,7 +139,7 @@ TEST_F(SelectionTest, HardwareListsPerModel) {
     ASSERT_TRUE(Enter(wxT("CSelectHardwareStep")));
     SelectHardwarePanel* panel = HardwarePanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->m_instruction->GetLabel(), kNormalText);
+    EXPECT_EQ(Flat(panel->m_instruction->GetLabel()), Flat(kNormalText));
     EXPECT_EQ(Items(panel->m_model), (Lines{"Q82A", "Q86"}));
     EXPECT_EQ(panel->m_model->GetStringSelection(), c.model);
     EXPECT_EQ(Items(panel->m_video), c.videoItems);
@@ -273,7 +279,7 @@ TEST_F(SelectionTest, HardwareNextAppliesTheChoices) {
     ASSERT_TRUE(Enter(wxT("CSelectHardwareStep")));
     SelectHardwarePanel* panel = HardwarePanel();
     if (c.detectMode == DETECT_BOOT_LOADER) {
-      EXPECT_EQ(panel->m_instruction->GetLabel(), kRecoveryText);
+      EXPECT_EQ(Flat(panel->m_instruction->GetLabel()), Flat(kRecoveryText));
       EXPECT_EQ(panel->m_model->GetStringSelection(), "Q82A");
       EXPECT_EQ(m_setup.m_selected.m_model, "Q82A");
       EXPECT_EQ(Items(panel->m_video), kQ82AVideo);

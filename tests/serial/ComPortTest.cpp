@@ -154,6 +154,23 @@ TEST_F(ComPortTest, SkipLineEndTakesOnlyLineEndBytes) {
   }
 }
 
+// The LF of a CR LF ready line is all SkipLineEnd waits for: once it came, the binary
+// answer that follows only after the loader's next write is not waited for, however long
+// the grace.
+TEST_F(ComPortTest, SkipLineEndReturnsOnceTheLineEndCame) {
+  constexpr int kGraceMs = 60000;
+  ASSERT_TRUE(pty.Send("Main.Upgrade=DSP\r\n"));
+  wxString line;
+  ASSERT_TRUE(port.ReadLine(line, 1000, 10));
+  const Clock::time_point start = Clock::now();
+  EXPECT_TRUE(port.SkipLineEnd(kGraceMs));
+  EXPECT_LT(MsSince(start), kGraceMs);
+  ASSERT_TRUE(pty.Send("OK"));
+  char ack[2] = {};
+  EXPECT_TRUE(port.Read(ack, 2, 1000));
+  EXPECT_EQ(std::string(ack, 2), "OK");
+}
+
 TEST_F(ComPortTest, ReadLineWidensHighBytesAndSendCommandNarrowsThemBack) {
   ASSERT_TRUE(pty.Send("Name=Caf\xE9 \x80\xFF\r"));
   wxString line;

@@ -1,0 +1,45 @@
+// Which language the loader speaks and where it finds the catalogues, without a display.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Translations.h"
+
+namespace {
+
+TEST(Translations, UserLanguageFromTheEnvironment) {
+  const struct {
+    std::map<std::string, wxString> environment;
+    const char* language;
+  } cases[] = {
+      {{}, ""},
+      {{{"LANG", "de_DE.UTF-8"}}, "de_DE"},
+      {{{"LANG", "sr_RS.UTF-8@latin"}}, "sr_RS"},
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "C.UTF-8"}}, ""},
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "POSIX"}}, ""},
+      {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "de_AT.UTF-8"}}, "de_AT"},
+      {{{"LANG", "en_US.UTF-8"}, {"LC_ALL", "de_CH.UTF-8"}, {"LC_MESSAGES", "fr_FR"}}, "de_CH"},
+      // The desktop's preference list wins over the locale, except in the C locale.
+      {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de:en"}}, "de"},
+      {{{"LANG", "C"}, {"LANGUAGE", "de"}}, ""},
+  };
+  for (const auto& c : cases) {
+    const wxString language = UserLanguage([&](const char* name) {
+      const auto found = c.environment.find(name);
+      return found == c.environment.end() ? wxString() : found->second;
+    });
+    EXPECT_EQ(language, c.language) << c.language;
+  }
+}
+
+TEST(Translations, CataloguesBesideTheInstalledOrTheBuiltProgram) {
+  EXPECT_EQ(CatalogueFolders("/usr/bin/loader"),
+            (std::vector<wxString>{"/usr/share/locale", "/usr/locale"}));
+  EXPECT_EQ(CatalogueFolders("/home/me/loader/build/app/loader"),
+            (std::vector<wxString>{"/home/me/loader/build/share/locale",
+                                   "/home/me/loader/build/locale"}));
+}
+
+}  // namespace
