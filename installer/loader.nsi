@@ -2,7 +2,8 @@
 ; programs folder (no administrator needed, and log.txt beside the program stays
 ; writable), a Start-menu entry that starts it there, and an uninstaller.
 ; makensis -DVERSION=1.0.0 -DLOADER_EXE=<path> -DOUTFILE=<path> [-DTRANSLATIONS=<folder>]
-Unicode true
+; A 64-bit installer for a 64-bit program (and it runs where no 32-bit subsystem is).
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !define PRODUCT "Q82A-Q86 Firmware Loader"

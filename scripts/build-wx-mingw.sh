@@ -37,7 +37,7 @@ fi
 
 work=$(mktemp -d "$cache/build-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-echo "Building wxWidgets $version for Windows in $work (about 12 minutes on 2 cores, once)" >&2
+echo "Building wxWidgets $version for Windows in $work (about 20 minutes on two idle cores, once)" >&2
 cd "$work"
 apt-get source --download-only "wxwidgets3.2=$version" >/dev/null 2>&1
 tar xf wxwidgets3.2_*.orig.tar.*

@@ -34,8 +34,10 @@ grep -q "program start: .*Q82A-Q86 Firmware Loader\\\\loader.exe" log.txt ||
   fail "log.txt does not name the installed program"
 grep -q "result: Main: Program OK" log.txt || fail "the installed program did not program"
 
-# In place (_?=), so the call returns only once the uninstaller is done.
-timeout 300 "$WINE" "$folder/uninstall.exe" /S "_?=$("$WINE" winepath -w "$folder" | tr -d '\r')"
+# The uninstaller hands over to a copy of itself and returns: the Wine server ends once
+# every Windows program, that copy included, is done.
+timeout 300 "$WINE" "$folder/uninstall.exe" /S
+timeout 300 wineserver -w
 [ ! -f "$folder/loader.exe" ] || fail "loader.exe is still installed"
 [ ! -e "$menu/Q82A-Q86 Firmware Loader" ] || fail "the Start-menu entry is still there"
 echo "installer under Wine: installed, started, programmed and uninstalled"
