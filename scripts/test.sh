@@ -2,10 +2,10 @@
 # Installs what is missing, builds everything with warnings as errors and runs every test; then
 # runs the suite again under AddressSanitizer + UndefinedBehaviorSanitizer, the tests with
 # threads under ThreadSanitizer, and every fuzzer for FUZZ_SECONDS (default 10). Each build has
-# a folder of its own beside the normal one; any sanitizer finding fails its test. With
-# LOADER_WINDOWS=1, also the Windows build: loader.exe and its installer cross-built against
-# the toolkit built for Windows (once per machine, in a cache outside the checkout), its tests
-# run under Wine.
+# a folder of its own beside the normal one; any sanitizer finding fails its test. Then the
+# Windows build (LOADER_WINDOWS=0 leaves it out): loader.exe and its installer cross-built
+# against the toolkit built for Windows (once per machine, in a cache outside the checkout),
+# its tests run under Wine.
 #
 # The tests mostly wait on serial time-outs and the simulated line, so each build's tests run
 # while the next build compiles at the lowest priority, and two tests run per core (the ones
@@ -20,7 +20,7 @@ build=${BUILD_DIR:-build}
 # The toolkit for Windows takes a while the first time on a machine: it builds beside the
 # rest at the lowest priority, and is waited for only by the Windows stage. Should the run
 # fail before then, the build goes on and still fills the cache for the next run.
-windows=${LOADER_WINDOWS:-0}
+windows=${LOADER_WINDOWS:-1}
 if [ "$windows" = 1 ]; then
   mkdir -p "$build"
   nice -n 19 bash scripts/build-wx-mingw.sh >"$build/wx-mingw.log" 2>&1 &
