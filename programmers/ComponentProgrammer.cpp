@@ -23,7 +23,7 @@ void CComponentProgrammer::Begin(const wxString& startLine) {
 
 bool CComponentProgrammer::DownloadLoader(BuiltinId loader, const wxChar* readyPattern) {
   const BuiltinBlob blob = GetBuiltin(loader);
-  if (m_transfer.DownloadBootLoader(blob.data, blob.size, readyPattern)) return true;
+  if (m_transfer.DownloadModuleLoader(blob.data, blob.size, readyPattern)) return true;
   m_setup.m_result[m_component] = kResultError;
   return false;
 }

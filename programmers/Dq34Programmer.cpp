@@ -37,7 +37,7 @@ bool CDq34Programmer::Run() {
   m_host.SetPhases({1.0});
 
   const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_dq34);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
+  if (!m_transfer.DownloadModuleLoader(loader.data, loader.size, kLoaderReady)) {
     m_setup.m_result[COMPONENT_DSP] = kResultError;
     return false;
   }

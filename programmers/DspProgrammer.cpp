@@ -60,7 +60,7 @@ bool CDspProgrammer::Run(const CDspImageSet& set) {
   }
 
   const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_dsp);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
+  if (!m_transfer.DownloadModuleLoader(loader.data, loader.size, kLoaderReady)) {
     m_setup.m_result[COMPONENT_DSP] = kResultError;
     return false;
   }

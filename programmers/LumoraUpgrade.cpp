@@ -94,7 +94,7 @@ bool CLumoraUpgrade::Run() {
 
   ShowStatus(wxGetTranslation("Initiating Lumora/OSD upgrade."), true, true);
   const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_lumora);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) return false;
+  if (!m_transfer.DownloadModuleLoader(loader.data, loader.size, kLoaderReady)) return false;
   if (!m_host.Pause(LongWait(kCardStartMs))) return false;
   for (const uint8_t byte : kStartBytes) m_port.WriteByte(byte);
 

@@ -158,7 +158,7 @@ bool CMainProgrammer::RunUpgrade() {
     }
   }
   const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_mcu);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
+  if (!m_transfer.DownloadModuleLoader(loader.data, loader.size, kLoaderReady)) {
     m_setup.m_result[COMPONENT_MAIN] = kResultError;
     return false;
   }

@@ -67,8 +67,8 @@ bool CModuleTransfer::BreakAndSettle() {
   return m_host.Pause(LongWait(kSettleAfterBreakMs));
 }
 
-bool CModuleTransfer::DownloadBootLoader(const uint8_t* loader, size_t length,
-                                         const wxString& readyPattern) {
+bool CModuleTransfer::DownloadModuleLoader(const uint8_t* loader, size_t length,
+                                           const wxString& readyPattern) {
   m_port.SendCommand(wxT("Main.Upgrade=Boot"), true, true);
   if (m_port.WaitForMatch(wxT("^Main\\.Upgrade=OK$"), true, kBootAnswerTimeoutMs) &&
       m_host.Pause(kBeforeLoaderMs)) {

@@ -54,9 +54,10 @@ class CModuleTransfer {
   // A 50 ms break, then 2 s for the unit to settle. False when the wizard closed.
   bool BreakAndSettle();
 
-  // "Main.Upgrade=Boot", "Main.Upgrade=OK", the loader's bytes, then a line matching
-  // readyPattern (case-insensitive). Logs "download boot loader OK" or "... error".
-  bool DownloadBootLoader(const uint8_t* loader, size_t length, const wxString& readyPattern);
+  // Puts a module's loader program into the unit: "Main.Upgrade=Boot", "Main.Upgrade=OK",
+  // the loader's bytes, then a line matching readyPattern (case-insensitive). Logs
+  // "download boot loader OK" or "... error" (the log's long-standing wording).
+  bool DownloadModuleLoader(const uint8_t* loader, size_t length, const wxString& readyPattern);
   // The module loader's ready line (case-insensitive), with its line end consumed so the
   // module's binary answers that follow start clean.
   bool WaitForReady(const wxString& readyPattern, int timeoutMs);

@@ -33,7 +33,7 @@ bool CVxp1Programmer::Run() {
   m_host.SetPhases({std::begin(kPhaseWeights), std::end(kPhaseWeights)});
 
   const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_vxp1);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
+  if (!m_transfer.DownloadModuleLoader(loader.data, loader.size, kLoaderReady)) {
     m_setup.m_result[COMPONENT_VIDEO1] = kResultError;
     return false;
   }

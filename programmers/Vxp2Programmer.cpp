@@ -63,7 +63,7 @@ bool CVxp2Programmer::Run() {
   if (!CheckParts()) return false;
 
   const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_vxp2);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
+  if (!m_transfer.DownloadModuleLoader(loader.data, loader.size, kLoaderReady)) {
     m_setup.m_result[COMPONENT_VIDEO2] = kResultError;
     return false;
   }

@@ -55,7 +55,7 @@ bool CZp61Programmer::Run() {
   m_host.SetPhases(weights);
 
   const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_zp61);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
+  if (!m_transfer.DownloadModuleLoader(loader.data, loader.size, kLoaderReady)) {
     m_setup.m_result[COMPONENT_VIDEO1] = kResultError;
     return false;
   }

@@ -84,7 +84,7 @@ class ModuleTransferTest : public programmertest::ProgrammerFixture {
     unit.AddModule(CSimModule::kLcd, sink);
   }
 
-  bool Handshake() { return transfer->DownloadBootLoader(loader.data(), loader.size(), kLcdReady); }
+  bool Handshake() { return transfer->DownloadModuleLoader(loader.data(), loader.size(), kLcdReady); }
 
   std::shared_ptr<BlockSink> sink = std::make_shared<BlockSink>();
   std::vector<uint8_t> loader = Pattern(kLcdLoaderBytes);
@@ -150,7 +150,7 @@ TEST_F(ModuleTransferTest, SendBlocksStopsAtAMissingOrWrongAcknowledgement) {
   }
 }
 
-TEST_F(ModuleTransferTest, DownloadBootLoaderNeedsBothAnswers) {
+TEST_F(ModuleTransferTest, DownloadModuleLoaderNeedsBothAnswers) {
   const struct {
     CSimLoadFault fault;
     int noiseLines;
