@@ -26,8 +26,6 @@ namespace {
 const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=MCU$");
 const wxChar* const kLoaderReadyAfterBootLoader = wxT("^Main.Upgrade=MCU$");
 
-constexpr int kDetectionStep = 2;
-
 // Why there is no backup when the unit would not stop sending its settings.
 const char* const kSettingsNotAllSent = wxTRANSLATE("the unit did not finish sending them");
 
@@ -57,7 +55,7 @@ int CMainProgrammer::Run() {
       if (saved == SettingsSaved::kStopped) return CModuleTransfer::kStopped;
       if (saved == SettingsSaved::kRefused) {
         m_setup.m_result[COMPONENT_MAIN] = kResultError;
-        return CModuleTransfer::kFinishedStep;
+        return kFinishedStep;
       }
     }
     ok = RunUpgrade();
@@ -73,7 +71,7 @@ int CMainProgrammer::Run() {
     if (m_host.IsClosing()) return CModuleTransfer::kStopped;
     if (answer != wxOK) {
       wxLogMessage("retry canceled");
-      return CModuleTransfer::kFinishedStep;
+      return kFinishedStep;
     }
     wxLogMessage("retry selected");
     ok = RetryAfterPowerCycle();
@@ -81,8 +79,8 @@ int CMainProgrammer::Run() {
   m_setup.m_mainProgrammed = true;
   if (!m_transfer.BreakAndSettle()) return CModuleTransfer::kStopped;
   if (keepSettings && !RestoreSettings()) return CModuleTransfer::kStopped;
-  if (m_setup.m_detectMode != DETECT_NORMAL) return CModuleTransfer::kFinishedStep;
-  return m_setup.m_redetect ? kDetectionStep : STEP_NEXT;
+  if (m_setup.m_detectMode != DETECT_NORMAL) return kFinishedStep;
+  return m_setup.m_redetect ? kDetectStep : STEP_NEXT;
 }
 
 CMainProgrammer::SettingsSaved CMainProgrammer::SaveSettings() {

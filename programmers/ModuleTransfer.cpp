@@ -10,6 +10,7 @@
 #include "programmers/LongWait.h"
 #include "programmers/TransferClock.h"
 #include "serial/UnitProtocol.h"
+#include "wizard/StepSequence.h"
 
 namespace {
 

@@ -32,8 +32,6 @@ class CModuleTransfer {
 
   // RunWithRetry's result when the wizard closed: no step is to be requested.
   static constexpr int kStopped = -1;
-  // The finished step, where Cancel on the retry question leads.
-  static constexpr int kFinishedStep = 17;
 
   CModuleTransfer(CComPort& port, CStepHost& host);
   CModuleTransfer(const CModuleTransfer&) = delete;
@@ -44,7 +42,7 @@ class CModuleTransfer {
 
   // Runs runUpgrade until it succeeds or the user gives up, with a break and a settling
   // pause after every attempt and the retry question after a failure. Returns the step to
-  // request: nextStep after success or Skip, the finished step after Cancel, kStopped
+  // request: nextStep after success or Skip, kFinishedStep after Cancel, kStopped
   // when the wizard closed meanwhile.
   int RunWithRetry(const wxString& moduleName, int nextStep,
                    const std::function<bool()>& runUpgrade);

@@ -19,14 +19,13 @@
 #include "sim/SimSettingsStore.h"
 #include "support/WaitFor.h"
 #include "tests/programmers/ProgrammerFixture.h"
+#include "wizard/StepSequence.h"
 
 namespace {
 
 using programmertest::AsString;
 
 constexpr size_t kImageBytes = 0x40000;
-constexpr int kDetectionStep = 2;
-
 class MainProgrammerTest : public programmertest::ProgrammerFixture {
  protected:
   void SetUp() override {
@@ -102,7 +101,7 @@ TEST_F(MainProgrammerTest, SettingsBackupLivesFromBeforeTheLoaderUntilItsRestore
   host.answers = {wxCANCEL};
   {
     CMainProgrammer programmer(setup, *transfer);
-    EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+    EXPECT_EQ(programmer.Run(), kFinishedStep);
   }
   EXPECT_EQ(filesAtQuestion, 1u);
   ASSERT_EQ(backup.List().size(), 1u);
@@ -162,7 +161,7 @@ TEST_F(MainProgrammerTest, AFailedSaveAsksBeforeTheLoader) {
     host.answers = {c.answer};
     testsupport::LogCapture lines;
     CMainProgrammer programmer(setup, *transfer);
-    EXPECT_EQ(programmer.Run(), c.loads ? STEP_NEXT : CModuleTransfer::kFinishedStep);
+    EXPECT_EQ(programmer.Run(), c.loads ? STEP_NEXT : kFinishedStep);
     EXPECT_EQ(Received("Main.Upgrade=Boot"), c.loads);
     EXPECT_EQ(setup.m_result[COMPONENT_MAIN], c.loads ? kResultOk : kResultError);
     EXPECT_TRUE(std::any_of(lines.Lines().begin(), lines.Lines().end(), [&](const wxString& l) {
@@ -194,7 +193,7 @@ TEST_F(MainProgrammerTest, AnUnknownSerialNumberIsAskedForTheBackup) {
   unit.Modules().SetFault(CSimLoadFault::kNoReadyLine);
   host.answers = {wxCANCEL};
   CMainProgrammer programmer(setup, *transfer);
-  EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+  EXPECT_EQ(programmer.Run(), kFinishedStep);
   EXPECT_EQ(setup.m_serialNumber, "Q86-0012345");
   EXPECT_TRUE(log.Contains("serial number: Q86-0012345"));
   EXPECT_EQ(CSettingsBackup("Q86", "Q86-0012345").List().size(), 1u);
@@ -207,9 +206,9 @@ TEST_F(MainProgrammerTest, WhereTheWizardGoesAndWhetherSettingsAreKept) {
     int target;
     bool settings;
   } cases[] = {
-      {DETECT_RECOVERY, false, false, CModuleTransfer::kFinishedStep, false},
+      {DETECT_RECOVERY, false, false, kFinishedStep, false},
       {DETECT_NORMAL, true, false, STEP_NEXT, false},
-      {DETECT_NORMAL, false, true, kDetectionStep, true},
+      {DETECT_NORMAL, false, true, kDetectStep, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.detectMode << c.fast << c.redetect);
@@ -259,7 +258,7 @@ TEST_F(MainProgrammerTest, FailureRowsAskForAPowerCycle) {
     host.questions.clear();
     testsupport::LogCapture lines;
     CMainProgrammer programmer(setup, *transfer);
-    EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+    EXPECT_EQ(programmer.Run(), kFinishedStep);
     EXPECT_TRUE(lines.Contains(row.line));
     EXPECT_TRUE(lines.Contains("retry canceled"));
     EXPECT_EQ(setup.m_result[COMPONENT_MAIN], row.result);
@@ -359,7 +358,7 @@ TEST_F(BootLoaderTest, UnitFoundInBootLoaderIsRecovered) {
   setup.m_detectMode = DETECT_BOOT_LOADER;
   CMainProgrammer programmer(setup, *transfer);
   ASSERT_TRUE(programmer.SyncBootLoader());
-  EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+  EXPECT_EQ(programmer.Run(), kFinishedStep);
   EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), Image());
   EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
   EXPECT_TRUE(chip->IsIdVerified());

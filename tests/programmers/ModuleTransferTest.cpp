@@ -16,6 +16,7 @@
 #include "sim/SimModulePiece.h"
 #include "support/WaitFor.h"
 #include "tests/programmers/ProgrammerFixture.h"
+#include "wizard/StepSequence.h"
 
 using namespace std::chrono_literals;
 using programmertest::AsString;
@@ -209,7 +210,7 @@ TEST_F(ModuleTransferTest, RetryLoopFollowsTheAnswer) {
       {{wxNO}, 0, STEP_NEXT, {"skip step selected"}},
       {{wxYES, wxCANCEL},
        0,
-       CModuleTransfer::kFinishedStep,
+       kFinishedStep,
        {"retry selected", "terminate selected"}},
   };
   for (const auto& c : cases) {

@@ -192,7 +192,7 @@ TEST_P(FileOptionRun, LoadsTheModuleAndClosesBySelf) {
   args.insert(args.end(), run.options.begin(), run.options.end());
   ASSERT_TRUE(wizard.RunCommandLine(args));
   EXPECT_EQ(wizard.Result(run.component), kResultOk);
-  for (int i = 0; i < kComponentCount; ++i) {
+  for (int i = 0; i < COMPONENT_COUNT; ++i) {
     if (i != run.component) {
       EXPECT_TRUE(wizard.Result(i).empty()) << i;
     }
