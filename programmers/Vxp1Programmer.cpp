@@ -37,19 +37,19 @@ bool CVxp1Programmer::Run() {
     m_setup.m_result[COMPONENT_VIDEO1] = kResultError;
     return false;
   }
-  m_host.SetPhase(0);
+  m_host.SetPhase(kPhaseStart);
   m_host.AnimateGauge(100, kStartGlideMs);
   if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
     return Fail("error initiating program mode", kResultError);
   }
   if (!m_transfer.ExpectAck(kEraseTimeoutMs)) return Fail("error erasing flash", kResultEraseError);
 
-  m_host.SetPhase(1);
+  m_host.SetPhase(kPhaseTransfer);
   if (!m_transfer.SendBlocks(image, length, kBlockBytes, kWindowBytes, kAckTimeoutMs)) {
     return Fail("programming error", kResultProgramError);
   }
   wxLogMessage("program OK");
-  m_host.SetPhase(2);
+  m_host.SetPhase(kPhaseVerify);
   m_host.AnimateGauge(100, kVerifyGlideMs);
 
   // Every block's reply is read, also after a failed one, so none is left on the line.

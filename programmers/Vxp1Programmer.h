@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "programmers/ModuleTransfer.h"
 
@@ -22,8 +23,10 @@ class CVxp1Programmer {
   // Gauge: the glides cover the module's silent spells, each shorter than its wait.
   static constexpr int kStartGlideMs = 8500;   // program mode and erase
   static constexpr int kVerifyGlideMs = 1400;  // the block replies
-  // Phases: module start and erase, transfer, verification.
+  // Gauge phases, the index of kPhaseWeights.
+  enum Phase { kPhaseStart, kPhaseTransfer, kPhaseVerify, kPhaseCount };
   static constexpr double kPhaseWeights[] = {0.429, 0.5, 0.071};
+  static_assert(std::size(kPhaseWeights) == kPhaseCount);
 
   CVxp1Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 

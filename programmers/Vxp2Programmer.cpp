@@ -67,7 +67,7 @@ bool CVxp2Programmer::Run() {
     m_setup.m_result[COMPONENT_VIDEO2] = kResultError;
     return false;
   }
-  m_host.SetPhase(0);
+  m_host.SetPhase(kPhaseStart);
   m_host.AnimateGauge(100, kStartGlideMs);
   if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
     return Fail("error initiating program mode", kResultError);
@@ -77,13 +77,13 @@ bool CVxp2Programmer::Run() {
   if (!SendDriver(kSerialDriver, "error loading serial device driver")) return false;
   wxLogMessage("programming serial flash");
   m_transfer.WriteUInt32(m_size[kSerialFlash]);
-  m_host.SetPhase(1);
+  m_host.SetPhase(kPhaseSerialFlash);
   if (!m_transfer.SendBlocks(m_data[kSerialFlash], m_size[kSerialFlash], kBlockBytes, kWindowBytes,
                              kSerialAckTimeoutMs)) {
     return Fail("programming error", kResultProgramError);
   }
   wxLogMessage("program OK");
-  m_host.SetPhase(2);
+  m_host.SetPhase(kPhaseSerialVerify);
   m_host.AnimateGauge(100, kSerialVerifyGlideMs);
   if (!m_transfer.VerifyChecksum(Crc32(m_data[kSerialFlash], m_size[kSerialFlash]),
                                  kChecksumTimeoutMs)) {
@@ -100,17 +100,17 @@ bool CVxp2Programmer::Run() {
   const uint8_t* parallel = m_data[kParallelFlash];
   const uint32_t size = m_size[kParallelFlash];
   m_transfer.WriteUInt32(size);
-  m_host.SetPhase(3);
+  m_host.SetPhase(kPhaseParallelFlash);
   bool sent = m_transfer.SendBlocks(parallel + kParallelHeadBytes, size - kParallelHeadBytes,
                                     kBlockBytes, kWindowBytes, kParallelAckTimeoutMs);
   if (sent) {
-    m_host.SetPhase(4);
+    m_host.SetPhase(kPhaseParallelHead);
     sent = m_transfer.SendBlocks(parallel, kParallelHeadBytes, kBlockBytes, kWindowBytes,
                                  kHeadAckTimeoutMs);
   }
   if (!sent) return Fail("programming error", kResultProgramError);
   wxLogMessage("program OK");
-  m_host.SetPhase(5);
+  m_host.SetPhase(kPhaseParallelVerify);
   m_host.AnimateGauge(100, kParallelVerifyGlideMs);
   if (!m_transfer.VerifyChecksum(Crc32(parallel, size), kChecksumTimeoutMs)) {
     return Fail("checksum error", kResultChecksumError);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "programmers/ModuleTransfer.h"
 
@@ -34,9 +35,19 @@ class CVxp2Programmer {
   static constexpr int kStartGlideMs = 6500;
   static constexpr int kSerialVerifyGlideMs = 36400;
   static constexpr int kParallelVerifyGlideMs = 22300;
-  // Phases: module start, serial flash transfer, its verification, parallel flash without
-  // its head, the head, parallel flash verification.
+  // Gauge phases, the index of kPhaseWeights. The parallel flash goes without its head
+  // first, then the head.
+  enum Phase {
+    kPhaseStart,
+    kPhaseSerialFlash,
+    kPhaseSerialVerify,
+    kPhaseParallelFlash,
+    kPhaseParallelHead,
+    kPhaseParallelVerify,
+    kPhaseCount
+  };
   static constexpr double kPhaseWeights[] = {0.053, 0.265, 0.295, 0.206, 0.001, 0.18};
+  static_assert(std::size(kPhaseWeights) == kPhaseCount);
 
   CVxp2Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 
