@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programmers/ComponentProgrammer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CLcdProgrammer : private CComponentProgrammer {
+class CLcdProgrammer : private CModuleProgrammer {
  public:
   // Program-mode request: the flash address where the image begins, then the block count.
   static constexpr uint32_t kFlashStart = 0x1D000000;

@@ -32,15 +32,9 @@ const char* const kSettingsNotAllSent = wxTRANSLATE("the unit did not finish sen
 }  // namespace
 
 CMainProgrammer::CMainProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer)
-    : m_setup(setup), m_transfer(transfer), m_port(transfer.Port()), m_host(transfer.Host()) {}
+    : CModuleProgrammer(setup, transfer, COMPONENT_MAIN) {}
 
 bool CMainProgrammer::Pause(int milliseconds) { return m_host.Pause(milliseconds); }
-
-bool CMainProgrammer::Fail(const wxString& logLine, const wxChar* result) {
-  wxLogMessage("%s", logLine);
-  m_setup.m_result[COMPONENT_MAIN] = result;
-  return false;
-}
 
 int CMainProgrammer::Run() {
   const bool keepSettings = m_setup.m_detectMode == DETECT_NORMAL && !m_setup.m_fast;
@@ -155,11 +149,7 @@ bool CMainProgrammer::RunUpgrade() {
       wxLogMessage("hardware config error, using default");
     }
   }
-  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_mcu);
-  if (!m_transfer.DownloadModuleLoader(loader.data, loader.size, kLoaderReady)) {
-    m_setup.m_result[COMPONENT_MAIN] = kResultError;
-    return false;
-  }
+  if (!DownloadLoader(BuiltinId::loader_mcu, kLoaderReady)) return false;
   return ProgramMain();
 }
 
@@ -313,9 +303,6 @@ bool CMainProgrammer::ProgramMain() {
     return Fail("checksum error", kResultChecksumError);
   }
   wxLogMessage("checksum OK");
-  wxLogMessage("main upgrade completed successfully");
-  m_setup.m_result[COMPONENT_MAIN] = kResultOk;
-  m_host.SetLabel(wxGetTranslation("Main Firmware Loaded Successfully"));
-  m_host.SetGauge(100);
-  return true;
+  return Succeed("main upgrade completed successfully",
+                 wxGetTranslation("Main Firmware Loaded Successfully"));
 }

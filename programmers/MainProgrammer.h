@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
-#include "programmers/ModuleTransfer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CUpgradeSetup;
-
-class CMainProgrammer {
+class CMainProgrammer : private CModuleProgrammer {
  public:
   // Renesas serial boot loader.
   static constexpr int kSyncBaud = 9600;
@@ -41,7 +39,6 @@ class CMainProgrammer {
   static constexpr size_t kBlockBytes = 1024;
   static constexpr size_t kWindowBlocks = 8;
   static constexpr int kAckTimeoutMs = 10000;
-  static constexpr int kChecksumTimeoutMs = 10000;
 
   // Settings restore.
   static constexpr int kAfterRestoreMs = 1000;
@@ -77,10 +74,4 @@ class CMainProgrammer {
   SettingsSaved SaveSettings();
   // False when the wizard closed during the pause after it.
   bool RestoreSettings();
-  bool Fail(const wxString& logLine, const wxChar* result);
-
-  CUpgradeSetup& m_setup;
-  CModuleTransfer& m_transfer;
-  CComPort& m_port;
-  CStepHost& m_host;
 };

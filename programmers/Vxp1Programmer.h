@@ -7,13 +7,10 @@
 #include <cstdint>
 #include <iterator>
 
-#include "programmers/ModuleTransfer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CUpgradeSetup;
-
-class CVxp1Programmer {
+class CVxp1Programmer : private CModuleProgrammer {
  public:
-  static constexpr int kProgramModeTimeoutMs = 1000;
   static constexpr int kEraseTimeoutMs = 10000;
   static constexpr size_t kBlockBytes = 128;
   static constexpr size_t kWindowBytes = 8192;  // 64 blocks
@@ -32,12 +29,4 @@ class CVxp1Programmer {
 
   // One attempt; writes the Video 1 result text. True = programmed and verified.
   bool Run();
-
- private:
-  bool Fail(const wxString& logLine, const wxChar* result);
-
-  CUpgradeSetup& m_setup;
-  CModuleTransfer& m_transfer;
-  CComPort& m_port;
-  CStepHost& m_host;
 };

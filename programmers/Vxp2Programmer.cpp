@@ -6,7 +6,6 @@
 
 #include <iterator>
 
-#include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
 #include "programmers/ResultTexts.h"
@@ -18,13 +17,7 @@ const wxChar* const kLoaderReady = wxT("^Video\\.Upgrade=VXP$");
 }  // namespace
 
 CVxp2Programmer::CVxp2Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer)
-    : m_setup(setup), m_transfer(transfer), m_port(transfer.Port()), m_host(transfer.Host()) {}
-
-bool CVxp2Programmer::Fail(const wxString& logLine, const wxChar* result) {
-  wxLogMessage("%s", logLine);
-  m_setup.m_result[COMPONENT_VIDEO2] = result;
-  return false;
-}
+    : CModuleProgrammer(setup, transfer, COMPONENT_VIDEO2) {}
 
 bool CVxp2Programmer::CheckParts() {
   for (int part = 0; part < kPartCount; ++part) {
@@ -62,11 +55,7 @@ bool CVxp2Programmer::Run() {
   m_host.SetPhases({std::begin(kPhaseWeights), std::end(kPhaseWeights)});
   if (!CheckParts()) return false;
 
-  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_vxp2);
-  if (!m_transfer.DownloadModuleLoader(loader.data, loader.size, kLoaderReady)) {
-    m_setup.m_result[COMPONENT_VIDEO2] = kResultError;
-    return false;
-  }
+  if (!DownloadLoader(BuiltinId::loader_vxp2, kLoaderReady)) return false;
   m_host.SetPhase(kPhaseStart);
   m_host.AnimateGauge(100, kStartGlideMs);
   if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
@@ -116,9 +105,6 @@ bool CVxp2Programmer::Run() {
     return Fail("checksum error", kResultChecksumError);
   }
   wxLogMessage("checksum OK");
-  wxLogMessage("ZP41 VXP upgrade completed successfully");
-  m_setup.m_result[COMPONENT_VIDEO2] = kResultOk;
-  m_host.SetLabel(wxGetTranslation("Video MCU Firmware Loaded Successfully"));
-  m_host.SetGauge(-1);
-  return true;
+  return Succeed("ZP41 VXP upgrade completed successfully",
+                 wxGetTranslation("Video MCU Firmware Loaded Successfully"));
 }

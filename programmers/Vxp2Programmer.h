@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <iterator>
 
-#include "programmers/ModuleTransfer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CUpgradeSetup;
-
-class CVxp2Programmer {
+class CVxp2Programmer : private CModuleProgrammer {
  public:
   // Parts of the VXP image set, in the order they are sent.
   static constexpr int kSerialDriver = 0;
@@ -57,12 +55,7 @@ class CVxp2Programmer {
  private:
   bool CheckParts();
   bool SendDriver(int part, const char* failureLine);
-  bool Fail(const wxString& logLine, const wxChar* result);
 
-  CUpgradeSetup& m_setup;
-  CModuleTransfer& m_transfer;
-  CComPort& m_port;
-  CStepHost& m_host;
   const uint8_t* m_data[kPartCount] = {};
   uint32_t m_size[kPartCount] = {};
 };

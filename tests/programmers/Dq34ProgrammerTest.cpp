@@ -58,7 +58,7 @@ TEST_F(Dq34ProgrammerTest, BuiltInImageReachesTheModuleByteForByte) {
   EXPECT_EQ(log.Lines(), kSuccessLines);
   EXPECT_EQ(setup.m_result[COMPONENT_DSP], "Program OK");
   EXPECT_EQ(host.labels, std::vector<wxString>{"DSP Firmware Loaded Successfully"});
-  EXPECT_EQ(host.gauge.back(), 100);
+  EXPECT_EQ(host.gauge.back(), -1);  // the whole bar
   EXPECT_EQ(host.phaseTables, (std::vector<std::vector<double>>{{1.0}}));
 }
 

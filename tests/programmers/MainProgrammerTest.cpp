@@ -87,7 +87,7 @@ TEST_F(MainProgrammerTest, NormalLoadKeepsTheUserSettings) {
   ASSERT_GE(host.gauge.size(), 257u);
   EXPECT_EQ(host.gauge[0], 0);
   EXPECT_EQ(host.gauge[255], 99);  // before the last block
-  EXPECT_EQ(host.gauge[256], 100);
+  EXPECT_EQ(host.gauge[256], -1);  // the whole bar
   EXPECT_EQ(host.labels.front(), "Main Firmware Loaded Successfully");
   EXPECT_EQ(host.labels.back(), "Restoring user settings...");
 }
