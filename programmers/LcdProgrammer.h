@@ -15,7 +15,6 @@ class CLcdProgrammer : private CModuleProgrammer {
   static constexpr size_t kBlockBytes = 512;
   static constexpr size_t kWindowBytes = 8192;  // 16 blocks unacknowledged
   static constexpr int kAckTimeoutMs = 2000;
-  static constexpr uint8_t kErased = 0xFF;
 
   CLcdProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 

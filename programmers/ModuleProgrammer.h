@@ -22,6 +22,8 @@ class CModuleProgrammer {
   static constexpr int kProgramModeTimeoutMs = 1000;
   // A single image's CRC-32 comes once the module has written the last block.
   static constexpr int kChecksumTimeoutMs = 10000;
+  // A flash byte that was erased and never written.
+  static constexpr uint8_t kErased = 0xFF;
 
  protected:
   CModuleProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer, ComponentKind component);

@@ -95,7 +95,7 @@ bool CModuleTransfer::ExpectAck(int ackTimeoutMs) {
 }
 
 bool CModuleTransfer::SendBlocks(const uint8_t* data, size_t length, size_t blockSize,
-                                 size_t windowBytes, int ackTimeoutMs) {
+                                 size_t windowBytes, int ackTimeoutMs, BlockOrder order) {
   if (length == 0) return true;
   // A window smaller than a block still lets one block go at a time.
   const size_t window = std::max<size_t>(1, windowBytes / blockSize);
@@ -116,10 +116,12 @@ bool CModuleTransfer::SendBlocks(const uint8_t* data, size_t length, size_t bloc
       --outstanding;
     }
     if (ok) {
+      const size_t block = std::min(length - sent, blockSize);
+      const size_t offset = order == BlockOrder::kTopDown ? length - sent - block : sent;
       // A short write shows as a missing acknowledgement.
-      m_port.Write(data + sent, std::min(length - sent, blockSize));
+      m_port.Write(data + offset, block);
       ++outstanding;
-      sent += std::min(length - sent, blockSize);
+      sent += block;
     }
   }
   for (; ok && outstanding > 0; --outstanding) ok = ExpectAck(ackTimeoutMs);

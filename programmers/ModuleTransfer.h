@@ -60,14 +60,18 @@ class CModuleTransfer {
   // module's binary answers that follow start clean.
   bool WaitForReady(const wxString& readyPattern, int timeoutMs);
 
-  // Sends length bytes in blocks of blockSize (the last one short), keeping at most
+  // The order blocks leave in: from the start of the data, or from its end down (the last
+  // block first; a short piece, if any, is then the start of the data and goes last).
+  enum class BlockOrder { kUpward, kTopDown };
+
+  // Sends length bytes in blocks of blockSize (one of them short), keeping at most
   // windowBytes / blockSize blocks unacknowledged; each block is answered with "OK"
   // within ackTimeoutMs. Before each block the gauge shows the percentage sent of this
   // transfer and the time-left note is updated. False at the first missing or wrong
   // acknowledgement, or once the wizard is closing; nothing is resent. Length 0 sends
   // nothing and touches no gauge.
   bool SendBlocks(const uint8_t* data, size_t length, size_t blockSize, size_t windowBytes,
-                  int ackTimeoutMs);
+                  int ackTimeoutMs, BlockOrder order = BlockOrder::kUpward);
   // Waits for one "OK" acknowledgement.
   bool ExpectAck(int ackTimeoutMs);
 

@@ -91,16 +91,32 @@ class ModuleTransferTest : public programmertest::ProgrammerFixture {
   std::vector<uint8_t> loader = Pattern(kLcdLoaderBytes);
 };
 
+// The bytes in the order a sender going from the top down puts them on the line.
+std::vector<uint8_t> TopDown(const std::vector<uint8_t>& data, size_t blockSize) {
+  std::vector<uint8_t> out;
+  for (size_t end = data.size(); end > 0;) {
+    const size_t begin = end > blockSize ? end - blockSize : 0;
+    out.insert(out.end(), data.begin() + begin, data.begin() + end);
+    end = begin;
+  }
+  return out;
+}
+
 TEST_F(ModuleTransferTest, SendBlocksKeepsItsWindowAndSendsAShortLastBlock) {
+  using Order = CModuleTransfer::BlockOrder;
   const struct {
     size_t length, blockSize, windowBytes;
+    Order order;
   } cases[] = {
-      {10000, 1024, 8 * 1024},  // short last block of 784 bytes
-      {4096, 256, 32 * 256},    // whole blocks, window larger than the image
-      {5000, 512, 2048},        // a window given in bytes
+      {10000, 1024, 8 * 1024, Order::kUpward},   // short last block of 784 bytes
+      {4096, 256, 32 * 256, Order::kUpward},     // whole blocks, window larger than the image
+      {5000, 512, 2048, Order::kUpward},         // a window given in bytes
+      {10000, 1024, 8 * 1024, Order::kTopDown},  // the short piece is the start, sent last
+      {4096, 1024, 2048, Order::kTopDown},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.length << "/" << c.blockSize);
+    SCOPED_TRACE(testing::Message() << c.length << "/" << c.blockSize << "/"
+                                    << static_cast<int>(c.order));
     const int window = static_cast<int>(c.windowBytes / c.blockSize);
     sink->Expect(c.length, c.blockSize, window);
     // Acknowledgements that lag behind make a sender that ignores the window show; held
@@ -110,9 +126,12 @@ TEST_F(ModuleTransferTest, SendBlocksKeepsItsWindowAndSendsAShortLastBlock) {
     ASSERT_TRUE(Handshake());
     host.gauge.clear();
     const std::vector<uint8_t> data = Pattern(c.length);
-    ASSERT_TRUE(transfer->SendBlocks(data.data(), data.size(), c.blockSize, c.windowBytes, 2000))
+    ASSERT_TRUE(transfer->SendBlocks(data.data(), data.size(), c.blockSize, c.windowBytes, 2000,
+                                     c.order))
         << sink->Failure();
-    EXPECT_EQ(sink->flash.Bytes(), AsString(data.data(), data.size()));
+    // The sink stores blocks in the order they arrive.
+    const std::vector<uint8_t> sent = c.order == Order::kTopDown ? TopDown(data, c.blockSize) : data;
+    EXPECT_EQ(sink->flash.Bytes(), AsString(sent.data(), sent.size()));
     const size_t blocks = (c.length + c.blockSize - 1) / c.blockSize;
     EXPECT_EQ(sink->receiver.MaxOutstanding(), std::min<int>(window, static_cast<int>(blocks)));
     ASSERT_EQ(host.gauge.size(), blocks);
