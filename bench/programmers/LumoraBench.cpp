@@ -92,7 +92,7 @@ void BM_LumoraUpgrade(benchmark::State& state) {
     if (!ok) return state.SkipWithError(("the card failed: " + card->Failure()).c_str());
     // The card reboots into the text protocol before the next upgrade.
     state.PauseTiming();
-    unit.Transcript().WaitUntil([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+    unit.Transcript().WaitUntil([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                 std::chrono::seconds(5));
     state.ResumeTiming();
   }

@@ -158,7 +158,7 @@ TEST_F(DetectionTest, PortsGoInTextOrderAndTheFirstAnsweringOneWins) {
 TEST_F(DetectionTest, BootLoaderUnitWinsOverAnEarlierNormalUnit) {
   CSimUnit& normal = ports.AddUnit("COM1");
   CSimUnit& booting = ports.AddUnit("COM2");
-  auto loader = CSimBootLoader::StartIn(booting);
+  auto loader = booting.StartBootLoader();
   ASSERT_TRUE(WaitFor([&] { return booting.ActivePiece() == CSimBootLoader::kPieceName; }));
 
   EXPECT_EQ(Run(), kSelectHardwareStep);
@@ -195,7 +195,7 @@ TEST_F(DetectionTest, BootLoaderWithABadAnswerIsPassedOverAfterTwoAttempts) {
     SimPorts localPorts;
     CSimUnit& booting = localPorts.AddUnit("COM1");
     localPorts.AddUnit("COM2");
-    auto loader = CSimBootLoader::StartIn(booting);
+    auto loader = booting.StartBootLoader();
     loader->SetStatusBytes(c.status);
     loader->SetSilent(c.silent);
     ASSERT_TRUE(WaitFor([&] { return booting.ActivePiece() == CSimBootLoader::kPieceName; }));

@@ -81,7 +81,7 @@ TEST_F(Dq34ProgrammerTest, ImagesAroundTheHeaderLength) {
     EXPECT_EQ(dq34->Header(), c.image.substr(0, 8));
     EXPECT_EQ(dq34->Payload(), c.image.substr(8));
     EXPECT_EQ(dq34->Receiver().BlocksReceived(), (c.image.size() - 8 + 255) / 256);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }));
   }
 }
 

@@ -115,7 +115,7 @@ TEST_F(MainProgrammerTest, SettingsBackupLivesFromBeforeTheLoaderUntilItsRestore
   // The next load saves a file of its own, restores the settings and removes only its file:
   // the first one was never restored.
   unit.Modules().SetFault(CSimLoadFault::kNone);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+  ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                    testsupport::kWaitLimit));
   Port().Purge();
   setup.m_settingsBackupPath.clear();
@@ -225,7 +225,7 @@ TEST_F(MainProgrammerTest, WhereTheWizardGoesAndWhetherSettingsAreKept) {
       if (event.kind == CSimEventKind::kReceivedLine && event.text == "Main?") groupQuery = true;
     }
     EXPECT_EQ(groupQuery, c.settings);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }));
   }
 }
 
@@ -269,7 +269,7 @@ TEST_F(MainProgrammerTest, FailureRowsAskForAPowerCycle) {
     unit.Modules().SetFault(CSimLoadFault::kNone);
     unit.MainFirmware().Receiver().SetFault(CSimBlockFault::kNone);
     unit.MainFirmware().SetWrongChecksum(false);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                      testsupport::kWaitLimit));
     Port().Purge();
   }
@@ -337,7 +337,7 @@ std::string Builtin(BuiltinId id) {
 class BootLoaderTest : public MainProgrammerTest {
  protected:
   std::shared_ptr<CSimBootLoader> EnterBootLoader() {
-    auto chip = CSimBootLoader::StartIn(unit);
+    auto chip = unit.StartBootLoader();
     chip->SetIdCode(Builtin(BuiltinId::mcu_id_code));
     chip->SetRamProgram(Builtin(BuiltinId::mcu_ram_program));
     EXPECT_TRUE(
@@ -346,8 +346,8 @@ class BootLoaderTest : public MainProgrammerTest {
   }
   // The chip keeps its state until the unit is switched off, so the next case starts afresh.
   void PowerOff() {
-    unit.SwitchTo(CSimUnit::kTextPiece);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+    unit.SwitchTo(CSimPiece::kTextPiece);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }));
     Port().SetBaudRate(programmertest::kUnitBaud);
     Port().Purge();
   }

@@ -141,7 +141,7 @@ TEST_F(ModuleTransferTest, SendBlocksKeepsItsWindowAndSendsAShortLastBlock) {
     EXPECT_EQ(host.timeLeft.back(), -1);  // the note goes when the transfer ends
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return sink->GetState() == CSimModulePiece::State::kFinished; }));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }));
   }
 }
 
@@ -164,7 +164,7 @@ TEST_F(ModuleTransferTest, SendBlocksStopsAtAMissingOrWrongAcknowledgement) {
     EXPECT_LE(sink->receiver.BlocksReceived(), 6u);
     EXPECT_TRUE(transfer->BreakAndSettle());
     ASSERT_TRUE(
-        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, testsupport::kWaitLimit));
+        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }, testsupport::kWaitLimit));
     sink->receiver.SetFault(CSimBlockFault::kNone);
     Port().Purge();
   }
@@ -193,7 +193,7 @@ TEST_F(ModuleTransferTest, DownloadModuleLoaderNeedsBothAnswers) {
                                                         : "download boot loader error"});
     unit.Text().SetNoiseLines(0);
     ASSERT_TRUE(
-        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, testsupport::kWaitLimit));
+        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }, testsupport::kWaitLimit));
     Port().Purge();
   }
 }

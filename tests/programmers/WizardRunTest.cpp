@@ -259,7 +259,7 @@ TEST(MainFirmwareInWizard, NormalModeGoesOnAndRestoresSettings) {
 TEST(MainFirmwareInWizard, UnitInBootLoaderIsRecoveredFromDetectionToSummary) {
   CSimUnit unit;
   ASSERT_TRUE(unit.IsOk());
-  auto chip = CSimBootLoader::StartIn(unit);
+  auto chip = unit.StartBootLoader();
   const BuiltinBlob id = GetBuiltin(BuiltinId::mcu_id_code);
   chip->SetIdCode(std::string(reinterpret_cast<const char*>(id.data), id.size));
   WizardRun wizard;
