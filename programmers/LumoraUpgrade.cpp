@@ -127,10 +127,10 @@ bool CLumoraUpgrade::FollowCard() {
     } else if (status.Matches(line)) {
       long state = 0;
       status.GetMatch(line, 1).ToLong(&state);
-      const int result = OnStatus(
-          {static_cast<int>(state), StatusNumber(status.GetMatch(line, 2)),
-           StatusNumber(status.GetMatch(line, 3)), StatusNumber(status.GetMatch(line, 4)),
-           StatusNumber(status.GetMatch(line, 5))});
+      const int result =
+          OnStatus({static_cast<int>(state), StatusNumber(status.GetMatch(line, 2)),
+                    StatusNumber(status.GetMatch(line, 3)), StatusNumber(status.GetMatch(line, 4)),
+                    StatusNumber(status.GetMatch(line, 5))});
       if (result != kGoOn) return result == kSucceeded;
     }
   }

@@ -230,9 +230,9 @@ bool CMainProgrammer::ProgramViaBootLoader() {
   if (!SetFastBaudRate()) return Fail("error setting boot loader to 57600", kResultError);
   const BootStatus status = CheckId();
   if (!status.IdVerified()) {
-    return Fail(wxString::Format("read invalid boot loader status: %02X %02X", status.srd,
-                                 status.srd1),
-                kResultError);
+    return Fail(
+        wxString::Format("read invalid boot loader status: %02X %02X", status.srd, status.srd1),
+        kResultError);
   }
   DownloadRamProgram();
 

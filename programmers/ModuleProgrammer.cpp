@@ -8,7 +8,7 @@
 #include "programmers/ResultTexts.h"
 
 CModuleProgrammer::CModuleProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer,
-                                           ComponentKind component)
+                                     ComponentKind component)
     : m_setup(setup),
       m_transfer(transfer),
       m_port(transfer.Port()),
@@ -29,7 +29,7 @@ bool CModuleProgrammer::DownloadLoader(BuiltinId loader, const wxChar* readyPatt
 }
 
 bool CModuleProgrammer::TransferImage(const uint8_t* image, size_t length, size_t blockBytes,
-                                         size_t windowBytes, int ackTimeoutMs, uint32_t checksum) {
+                                      size_t windowBytes, int ackTimeoutMs, uint32_t checksum) {
   if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
     return Fail("error initiating program mode", kResultError);
   }

@@ -231,7 +231,8 @@ void CSimUnit::ApplyPowerCycle(std::shared_ptr<CSimPiece>& active, CSimPowerMode
     m_text->SetValue(kModelKey, m_model);
     m_model.clear();
   }
-  const char* piece = mode == CSimPowerMode::kBootLoader ? CSimBootLoader::kPieceName : CSimPiece::kTextPiece;
+  const char* piece =
+      mode == CSimPowerMode::kBootLoader ? CSimBootLoader::kPieceName : CSimPiece::kTextPiece;
   const char* name = mode == CSimPowerMode::kNormal     ? "normal"
                      : mode == CSimPowerMode::kRecovery ? "recovery"
                                                         : "boot loader";

@@ -22,9 +22,9 @@
 #include "sim/SimDq34.h"
 #include "sim/SimDsp.h"
 #include "sim/SimLcdController.h"
+#include "sim/SimLumoraCard.h"
 #include "sim/SimLw82Board.h"
 #include "sim/SimLw82rBoard.h"
-#include "sim/SimLumoraCard.h"
 #include "sim/SimUnit.h"
 #include "sim/SimVideoMcu.h"
 #include "sim/SimVxp.h"
@@ -287,7 +287,7 @@ std::string SetPace(Settings& settings, const char* arg) {
 }
 
 struct OptionSpec {
-  const char* section;   // the heading of the group it opens in the usage text, or nullptr
+  const char* section;  // the heading of the group it opens in the usage text, or nullptr
   const char* name;
   const char* argument;  // as the usage text names it; nullptr for a flag
   const char* help;      // lines after the first are indented under it
@@ -296,7 +296,10 @@ struct OptionSpec {
 
 const OptionSpec kOptions[] = {
     {"identity", "model", "NAME", "Q86, Q82A (any case) or Recover          [Q86]",
-     [](Settings& s, const char* a) { s.identity.model = a; return std::string(); }},
+     [](Settings& s, const char* a) {
+       s.identity.model = a;
+       return std::string();
+     }},
     {nullptr, "build", "KEY", "Main.Build answer                 [MODEL_LW82R]",
      [](Settings& s, const char* a) {
        s.identity.build = a;
@@ -304,9 +307,15 @@ const OptionSpec kOptions[] = {
        return std::string();
      }},
     {nullptr, "serial", "TEXT", "Main.Serial answer",
-     [](Settings& s, const char* a) { s.identity.serial = a; return std::string(); }},
+     [](Settings& s, const char* a) {
+       s.identity.serial = a;
+       return std::string();
+     }},
     {nullptr, "config", "HEX8", "Video.Config answer                 [20000001]",
-     [](Settings& s, const char* a) { s.identity.config = a; return std::string(); }},
+     [](Settings& s, const char* a) {
+       s.identity.config = a;
+       return std::string();
+     }},
     {nullptr, "main-version", "V", "Main.Version answer; an empty V makes the module absent",
      [](Settings& s, const char* a) { return SetVersion(s, "Main.Version", a); }},
     {nullptr, "lcd-version", "V", "LCD.Version answer, as above",
@@ -348,8 +357,7 @@ const OptionSpec kOptions[] = {
     {nullptr, "wrong-answer", "MODE", "other | dot | last-dot", SetWrongAnswer},
     {nullptr, "hang-up-after", "N", "close the line on the N-th received line",
      SetCount<&Settings::hangUpAfter>},
-    {nullptr, "load-fault", "F", "silent-after-boot | no-upgrade-ok | no-ready-line",
-     SetLoadFault},
+    {nullptr, "load-fault", "F", "silent-after-boot | no-upgrade-ok | no-ready-line", SetLoadFault},
     {nullptr, "boot-fault", "F",
      "no-version | no-baud-echo | bad-status |\nid-not-verified | reject-sum | no-ready-line",
      SetBootFault},

@@ -99,7 +99,8 @@ class LumoraTest : public programmertest::ProgrammerFixture {
   }
 
   bool CardBackToText() {
-    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }, testsupport::kWaitLimit);
+    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
+                                testsupport::kWaitLimit);
   }
 
   std::shared_ptr<CSimLumoraCard> card = std::make_shared<CSimLumoraCard>("Q86");

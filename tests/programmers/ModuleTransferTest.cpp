@@ -85,7 +85,9 @@ class ModuleTransferTest : public programmertest::ProgrammerFixture {
     unit.AddModule(CSimModule::kLcd, sink);
   }
 
-  bool Handshake() { return transfer->DownloadModuleLoader(loader.data(), loader.size(), kLcdReady); }
+  bool Handshake() {
+    return transfer->DownloadModuleLoader(loader.data(), loader.size(), kLcdReady);
+  }
 
   std::shared_ptr<BlockSink> sink = std::make_shared<BlockSink>();
   std::vector<uint8_t> loader = Pattern(kLcdLoaderBytes);
@@ -115,8 +117,8 @@ TEST_F(ModuleTransferTest, SendBlocksKeepsItsWindowAndSendsAShortLastBlock) {
       {4096, 1024, 2048, Order::kTopDown},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.length << "/" << c.blockSize << "/"
-                                    << static_cast<int>(c.order));
+    SCOPED_TRACE(testing::Message()
+                 << c.length << "/" << c.blockSize << "/" << static_cast<int>(c.order));
     const int window = static_cast<int>(c.windowBytes / c.blockSize);
     sink->Expect(c.length, c.blockSize, window);
     // Acknowledgements that lag behind make a sender that ignores the window show; held
@@ -126,11 +128,12 @@ TEST_F(ModuleTransferTest, SendBlocksKeepsItsWindowAndSendsAShortLastBlock) {
     ASSERT_TRUE(Handshake());
     host.gauge.clear();
     const std::vector<uint8_t> data = Pattern(c.length);
-    ASSERT_TRUE(transfer->SendBlocks(data.data(), data.size(), c.blockSize, c.windowBytes, 2000,
-                                     c.order))
+    ASSERT_TRUE(
+        transfer->SendBlocks(data.data(), data.size(), c.blockSize, c.windowBytes, 2000, c.order))
         << sink->Failure();
     // The sink stores blocks in the order they arrive.
-    const std::vector<uint8_t> sent = c.order == Order::kTopDown ? TopDown(data, c.blockSize) : data;
+    const std::vector<uint8_t> sent =
+        c.order == Order::kTopDown ? TopDown(data, c.blockSize) : data;
     EXPECT_EQ(sink->flash.Bytes(), AsString(sent.data(), sent.size()));
     const size_t blocks = (c.length + c.blockSize - 1) / c.blockSize;
     EXPECT_EQ(sink->receiver.MaxOutstanding(), std::min<int>(window, static_cast<int>(blocks)));
@@ -163,8 +166,8 @@ TEST_F(ModuleTransferTest, SendBlocksStopsAtAMissingOrWrongAcknowledgement) {
     // Nothing is sent again, and the window still held: blocks 0 to 5 at most.
     EXPECT_LE(sink->receiver.BlocksReceived(), 6u);
     EXPECT_TRUE(transfer->BreakAndSettle());
-    ASSERT_TRUE(
-        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }, testsupport::kWaitLimit));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
+                                     testsupport::kWaitLimit));
     sink->receiver.SetFault(CSimBlockFault::kNone);
     Port().Purge();
   }
@@ -192,8 +195,8 @@ TEST_F(ModuleTransferTest, DownloadModuleLoaderNeedsBothAnswers) {
     EXPECT_EQ(lines.Lines(), std::vector<wxString>{c.ok ? "download boot loader OK"
                                                         : "download boot loader error"});
     unit.Text().SetNoiseLines(0);
-    ASSERT_TRUE(
-        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }, testsupport::kWaitLimit));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
+                                     testsupport::kWaitLimit));
     Port().Purge();
   }
 }
@@ -227,10 +230,7 @@ TEST_F(ModuleTransferTest, RetryLoopFollowsTheAnswer) {
       {{}, 1, STEP_NEXT, {}},
       {{wxYES}, 2, STEP_NEXT, {"retry selected"}},
       {{wxNO}, 0, STEP_NEXT, {"skip step selected"}},
-      {{wxYES, wxCANCEL},
-       0,
-       kFinishedStep,
-       {"retry selected", "terminate selected"}},
+      {{wxYES, wxCANCEL}, 0, kFinishedStep, {"retry selected", "terminate selected"}},
   };
   for (const auto& c : cases) {
     testsupport::RecordingHost recording;
