@@ -10,7 +10,7 @@
 #include "catalogue/FirmwareCatalogue.h"
 #include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "programmers/ResultTexts.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "programmers/ResultTexts.h"
 #include "serial/UnitProtocol.h"
 #include "settings/SettingsBackup.h"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "programmers/TransferClock.h"
 #include "serial/UnitProtocol.h"
 #include "wizard/StepSequence.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "programmers/StepHost.h"
+#include "wizard/StepHost.h"
 #include "serial/ComPort.h"
 
 class CModuleTransfer {

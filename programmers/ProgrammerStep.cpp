@@ -4,7 +4,7 @@
 #include <wx/log.h>
 
 #include "planning/UpgradeSetup.h"
-#include "programmers/SimplePanel.h"
+#include "wizard/SimplePanel.h"
 
 wxWindow* CProgrammerStep::CreatePanel(wxWindow* parent) {
   m_simple = new SimplePanel(parent);

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "programmers/ModuleTransfer.h"
-#include "programmers/PanelHost.h"
+#include "wizard/PanelHost.h"
 #include "wizard/UpgradeStep.h"
 
 class SimplePanel;

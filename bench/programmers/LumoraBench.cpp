@@ -12,7 +12,7 @@
 
 #include "catalogue/FirmwareCatalogue.h"
 #include "planning/UpgradeSetup.h"
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "programmers/LumoraUpgrade.h"
 #include "programmers/LumoraView.h"
 #include "programmers/ModuleTransfer.h"

@@ -11,7 +11,7 @@
 
 #include "planning/UnitDetector.h"
 #include "planning/UpgradeSetup.h"
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "serial/ComPort.h"
 #include "sim/SimBootLoader.h"
 #include "support/LogCapture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "settings/SettingsBackup.h"
 #include "support/GuiWait.h"
 #include "wizard/StepSequence.h"
