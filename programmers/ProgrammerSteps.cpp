@@ -39,6 +39,8 @@ class CUpgradeMCUStep : public CProgrammerStep {
   wxDECLARE_DYNAMIC_CLASS(CUpgradeMCUStep);
 
  public:
+  CUpgradeMCUStep()
+      : CProgrammerStep(wxTRANSLATE("Loading Main Firmware..."), wxTRANSLATE("Main")) {}
   // Also for a hardware change that needs the main firmware again, and for a unit found
   // without working main firmware.
   bool IsEnabled() override {
@@ -57,10 +59,6 @@ class CUpgradeMCUStep : public CProgrammerStep {
     if (target != CModuleTransfer::kStopped) RequestStep(target);
     return nullptr;
   }
-
- protected:
-  wxString LoadingText() const override { return wxGetTranslation("Loading Main Firmware..."); }
-  wxString ModuleName() const override { return wxGetTranslation("Main"); }
 };
 wxIMPLEMENT_DYNAMIC_CLASS(CUpgradeMCUStep, CUpgradeStep);
 
@@ -69,12 +67,10 @@ class CUpgradeLCDQ86Step : public CProgrammerStep {
   wxDECLARE_DYNAMIC_CLASS(CUpgradeLCDQ86Step);
 
  public:
+  CUpgradeLCDQ86Step()
+      : CProgrammerStep(wxTRANSLATE("Loading LCD Firmware..."), wxTRANSLATE("LCD")) {}
   bool IsEnabled() override { return m_setup->m_load[COMPONENT_LCD]; }
   bool RunUpgrade() override { return CLcdProgrammer(*m_setup, Transfer()).Run(); }
-
- protected:
-  wxString LoadingText() const override { return wxGetTranslation("Loading LCD Firmware..."); }
-  wxString ModuleName() const override { return wxGetTranslation("LCD"); }
 };
 wxIMPLEMENT_DYNAMIC_CLASS(CUpgradeLCDQ86Step, CUpgradeStep);
 
@@ -83,12 +79,9 @@ class CUpgradeDSPStep : public CProgrammerStep {
   wxDECLARE_DYNAMIC_CLASS(CUpgradeDSPStep);
 
  public:
+  CUpgradeDSPStep() : CProgrammerStep(wxTRANSLATE("Loading DSP Firmware..."), wxTRANSLATE("DSP")) {}
   bool IsEnabled() override { return DspIsBuiltIn(*m_setup) && m_setup->m_load[COMPONENT_DSP]; }
   bool RunUpgrade() override { return CDspProgrammer(*m_setup, Transfer()).Run(); }
-
- protected:
-  wxString LoadingText() const override { return wxGetTranslation("Loading DSP Firmware..."); }
-  wxString ModuleName() const override { return wxGetTranslation("DSP"); }
 };
 wxIMPLEMENT_DYNAMIC_CLASS(CUpgradeDSPStep, CUpgradeStep);
 
@@ -97,12 +90,10 @@ class CUpgradeDQ34Step : public CProgrammerStep {
   wxDECLARE_DYNAMIC_CLASS(CUpgradeDQ34Step);
 
  public:
+  CUpgradeDQ34Step()
+      : CProgrammerStep(wxTRANSLATE("Loading DSP Firmware..."), wxTRANSLATE("DSP")) {}
   bool IsEnabled() override { return !DspIsBuiltIn(*m_setup) && m_setup->m_load[COMPONENT_DSP]; }
   bool RunUpgrade() override { return CDq34Programmer(*m_setup, Transfer()).Run(); }
-
- protected:
-  wxString LoadingText() const override { return wxGetTranslation("Loading DSP Firmware..."); }
-  wxString ModuleName() const override { return wxGetTranslation("DSP"); }
 };
 wxIMPLEMENT_DYNAMIC_CLASS(CUpgradeDQ34Step, CUpgradeStep);
 
@@ -111,14 +102,12 @@ class CUpgradeLW82Step : public CProgrammerStep {
   wxDECLARE_DYNAMIC_CLASS(CUpgradeLW82Step);
 
  public:
+  CUpgradeLW82Step()
+      : CProgrammerStep(wxTRANSLATE("Loading Video Firmware..."), wxTRANSLATE("Video")) {}
   bool IsEnabled() override {
     return VideoIsOneOf(*m_setup, {VIDEO_ZP21}) && m_setup->m_load[COMPONENT_VIDEO1];
   }
   bool RunUpgrade() override { return CLw82Programmer(*m_setup, Transfer()).Run(); }
-
- protected:
-  wxString LoadingText() const override { return wxGetTranslation("Loading Video Firmware..."); }
-  wxString ModuleName() const override { return wxGetTranslation("Video"); }
 };
 wxIMPLEMENT_DYNAMIC_CLASS(CUpgradeLW82Step, CUpgradeStep);
 
@@ -127,14 +116,12 @@ class CUpgradeLW82RStep : public CProgrammerStep {
   wxDECLARE_DYNAMIC_CLASS(CUpgradeLW82RStep);
 
  public:
+  CUpgradeLW82RStep()
+      : CProgrammerStep(wxTRANSLATE("Loading Video Firmware..."), wxTRANSLATE("Video")) {}
   bool IsEnabled() override {
     return VideoIsOneOf(*m_setup, {VIDEO_ZP23, VIDEO_HV9}) && m_setup->m_load[COMPONENT_VIDEO1];
   }
   bool RunUpgrade() override { return CLw82rProgrammer(*m_setup, Transfer()).Run(); }
-
- protected:
-  wxString LoadingText() const override { return wxGetTranslation("Loading Video Firmware..."); }
-  wxString ModuleName() const override { return wxGetTranslation("Video"); }
 };
 wxIMPLEMENT_DYNAMIC_CLASS(CUpgradeLW82RStep, CUpgradeStep);
 
@@ -143,15 +130,13 @@ class CUpgradeZP61Step : public CProgrammerStep {
   wxDECLARE_DYNAMIC_CLASS(CUpgradeZP61Step);
 
  public:
+  CUpgradeZP61Step()
+      : CProgrammerStep(wxTRANSLATE("Loading Video Firmware..."), wxTRANSLATE("Video")) {}
   bool IsEnabled() override {
     return VideoIsOneOf(*m_setup, {VIDEO_ZP25, VIDEO_ZP25E, VIDEO_ZP61, VIDEO_ZP63}) &&
            m_setup->m_load[COMPONENT_VIDEO1];
   }
   bool RunUpgrade() override { return CZp61Programmer(*m_setup, Transfer()).Run(); }
-
- protected:
-  wxString LoadingText() const override { return wxGetTranslation("Loading Video Firmware..."); }
-  wxString ModuleName() const override { return wxGetTranslation("Video"); }
 };
 wxIMPLEMENT_DYNAMIC_CLASS(CUpgradeZP61Step, CUpgradeStep);
 
@@ -160,16 +145,12 @@ class CUpgradeVXP1Step : public CProgrammerStep {
   wxDECLARE_DYNAMIC_CLASS(CUpgradeVXP1Step);
 
  public:
+  CUpgradeVXP1Step()
+      : CProgrammerStep(wxTRANSLATE("Loading Video MCU Firmware..."), wxTRANSLATE("Video MCU")) {}
   bool IsEnabled() override {
     return VideoIsOneOf(*m_setup, {VIDEO_ZP41}) && m_setup->m_load[COMPONENT_VIDEO1];
   }
   bool RunUpgrade() override { return CVxp1Programmer(*m_setup, Transfer()).Run(); }
-
- protected:
-  wxString LoadingText() const override {
-    return wxGetTranslation("Loading Video MCU Firmware...");
-  }
-  wxString ModuleName() const override { return wxGetTranslation("Video MCU"); }
 };
 wxIMPLEMENT_DYNAMIC_CLASS(CUpgradeVXP1Step, CUpgradeStep);
 
@@ -178,15 +159,11 @@ class CUpgradeVXP2Step : public CProgrammerStep {
   wxDECLARE_DYNAMIC_CLASS(CUpgradeVXP2Step);
 
  public:
+  CUpgradeVXP2Step()
+      : CProgrammerStep(wxTRANSLATE("Loading Video VXP Firmware..."), wxTRANSLATE("Video VXP")) {}
   bool IsEnabled() override {
     return VideoIsOneOf(*m_setup, {VIDEO_ZP41}) && m_setup->m_load[COMPONENT_VIDEO2];
   }
   bool RunUpgrade() override { return CVxp2Programmer(*m_setup, Transfer()).Run(); }
-
- protected:
-  wxString LoadingText() const override {
-    return wxGetTranslation("Loading Video VXP Firmware...");
-  }
-  wxString ModuleName() const override { return wxGetTranslation("Video VXP"); }
 };
 wxIMPLEMENT_DYNAMIC_CLASS(CUpgradeVXP2Step, CUpgradeStep);
