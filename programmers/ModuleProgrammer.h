@@ -1,7 +1,7 @@
 // The base of every module programmer: the component whose result it records, the module
-// loader handshake, the single-image transfer the LCD and LW82 boards share, and the two endings of a
-// run (a failure's log line and result text, or the success line, "Program OK", the
-// success label and a full gauge).
+// loader handshake, the single-image transfer the LCD and LW82 boards share, and the two
+// endings of a run (a failure's log line and result text, or the success line, "Program
+// OK", the success label and a full gauge).
 #pragma once
 
 #include <wx/string.h>
