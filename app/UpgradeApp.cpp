@@ -47,6 +47,11 @@ bool ParseArguments(CUpgradeSetup& setup) {
 
 }  // namespace
 
+#ifdef __WINDOWS__
+// Windows passes the command line as UTF-16, which holds every file name: the toolkit's own
+// entry splits it, and Initialize keeps those arguments for the loader.
+wxIMPLEMENT_WXWIN_MAIN
+#else
 int main(int argc, char** argv) {
   KeepFileNameBytes();
   Arguments() = ArgumentsFromBytes(argc, argv);
@@ -58,8 +63,12 @@ int main(int argc, char** argv) {
   int toolkitArgc = argc;
   return wxEntry(toolkitArgc, toolkitArgv.data());
 }
+#endif
 
 bool upgradeApp::Initialize(int& argc, wxChar** argv) {
+#ifdef __WINDOWS__
+  Arguments().assign(argv, argv + argc);
+#endif
   // Before any text is made, and also for the help a terminal gets without a display.
   SetUpTranslations(CatalogueFolders(wxStandardPaths::Get().GetExecutablePath()));
   bool started;

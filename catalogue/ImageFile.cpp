@@ -3,12 +3,39 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <string>
 
 namespace {
+
+// The system's file calls, with the name in the system's own form: UTF-16 on Windows, so
+// that any file name opens, bytes elsewhere.
+#ifdef _WIN32
+using FileInfo = struct _stat64;
+using FileName = wxWCharBuffer;
+FileName SystemName(const wxString& path) { return path.wc_str(); }
+int StatFile(const FileName& name, FileInfo& info) { return _wstat64(name.data(), &info); }
+int OpenFile(const FileName& name) {
+  return _wopen(name.data(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+int StatOpenFile(int fd, FileInfo& info) { return _fstat64(fd, &info); }
+#else
+using FileInfo = struct stat;
+using FileName = wxCharBuffer;
+FileName SystemName(const wxString& path) { return path.fn_str(); }
+int StatFile(const FileName& name, FileInfo& info) { return stat(name.data(), &info); }
+// Not blocking: should the path turn into a FIFO before the open, the open still returns.
+int OpenFile(const FileName& name) {
+  return open(name.data(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+int StatOpenFile(int fd, FileInfo& info) { return fstat(fd, &info); }
+#endif
 
 class FileDescriptor {
  public:
@@ -33,13 +60,14 @@ bool Fail(CReadError& error, ReadFault fault) {
 template <class Buffer>
 bool ReadRegularFile(const wxString& path, size_t maxBytes, Buffer& out, CReadError& error) {
   out.clear();
-  const auto name = path.fn_str();
-  struct stat info;
-  if (!name.data() || stat(name.data(), &info) != 0) return Fail(error, ReadFault::CannotOpen);
+  const FileName name = SystemName(path);
+  FileInfo info;
+  if (!name.data() || StatFile(name, info) != 0) return Fail(error, ReadFault::CannotOpen);
   if (!S_ISREG(info.st_mode)) return Fail(error, ReadFault::NotRegularFile);
-  // Not blocking: should the path turn into a FIFO before the open, the open still returns.
-  const FileDescriptor file(open(name.data(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.Get() < 0 || fstat(file.Get(), &info) != 0) return Fail(error, ReadFault::CannotOpen);
+  const FileDescriptor file(OpenFile(name));
+  if (file.Get() < 0 || StatOpenFile(file.Get(), info) != 0) {
+    return Fail(error, ReadFault::CannotOpen);
+  }
   if (!S_ISREG(info.st_mode)) return Fail(error, ReadFault::NotRegularFile);
   const uint64_t size = uint64_t(info.st_size);
   if (size > maxBytes) {

@@ -1,6 +1,14 @@
 # wx::base (wxBase only) and wx::gui (core, html, adv) as imported interface targets,
 # taken from wx-config so the two sets of flags never mix.
-find_program(WX_CONFIG NAMES wx-config REQUIRED)
+# A Windows build takes the toolkit built for it, never the system's own.
+if(CMAKE_CROSSCOMPILING)
+  if(NOT LOADER_WX_PREFIX)
+    message(FATAL_ERROR "Set LOADER_WX_PREFIX to the output of scripts/build-wx-mingw.sh")
+  endif()
+  find_program(WX_CONFIG NAMES wx-config PATHS ${LOADER_WX_PREFIX}/bin NO_DEFAULT_PATH REQUIRED)
+else()
+  find_program(WX_CONFIG NAMES wx-config REQUIRED)
+endif()
 
 function(wx_make_target name libs)
   execute_process(COMMAND ${WX_CONFIG} --unicode=yes --version=3.2 --cxxflags ${libs}
@@ -39,3 +47,13 @@ endfunction()
 
 wx_make_target(wx::base base)
 wx_make_target(wx::gui "std,html,adv")
+
+# The resource compiler's flags for the toolkit's own resources (wx/msw/wx.rc): its include
+# folder and the definitions that pick the manifest.
+if(WIN32)
+  execute_process(COMMAND ${WX_CONFIG} --rescomp OUTPUT_VARIABLE rescomp
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(rescomp UNIX_COMMAND "${rescomp}")
+  list(POP_FRONT rescomp)  # the compiler itself
+  set(LOADER_WX_RC_FLAGS ${rescomp})
+endif()

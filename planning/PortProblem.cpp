@@ -1,9 +1,8 @@
 // The not-found step's explanations of ports that could not be used.
 #include "planning/PortProblem.h"
 
-#include <pwd.h>
-#include <unistd.h>
 #include <wx/intl.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -102,6 +101,6 @@ wxString LostContactText(const wxString& port) {
 }
 
 wxString CurrentUserName() {
-  if (const passwd* entry = getpwuid(getuid())) return wxString::FromUTF8(entry->pw_name);
-  return "$USER";
+  const wxString name = wxGetUserId();
+  return name.empty() ? wxString("$USER") : name;
 }

@@ -2,7 +2,10 @@
 # Installs what is missing, builds everything with warnings as errors and runs every test; then
 # runs the suite again under AddressSanitizer + UndefinedBehaviorSanitizer, the tests with
 # threads under ThreadSanitizer, and every fuzzer for FUZZ_SECONDS (default 10). Each build has
-# a folder of its own beside the normal one; any sanitizer finding fails its test.
+# a folder of its own beside the normal one; any sanitizer finding fails its test. With
+# LOADER_WINDOWS=1, also the Windows build: loader.exe and its installer cross-built against
+# the toolkit built for Windows (once per machine, in a cache outside the checkout), its tests
+# run under Wine.
 #
 # The tests mostly wait on serial time-outs and the simulated line, so each build's tests run
 # while the next build compiles at the lowest priority, and two tests run per core (the ones
@@ -14,6 +17,15 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 build=${BUILD_DIR:-build}
+# The toolkit for Windows takes a while the first time on a machine: it builds beside the
+# rest at the lowest priority, and is waited for only by the Windows stage. Should the run
+# fail before then, the build goes on and still fills the cache for the next run.
+windows=${LOADER_WINDOWS:-0}
+if [ "$windows" = 1 ]; then
+  mkdir -p "$build"
+  nice -n 19 bash scripts/build-wx-mingw.sh >"$build/wx-mingw.log" 2>&1 &
+  wx_pid=$!
+fi
 jobs=$(nproc)
 test_jobs=$((jobs * 2))
 
@@ -67,6 +79,20 @@ configure_and_build "$build-tsan" -DSANITIZE_THREAD=ON -DBUILD_BENCHMARKS=OFF \
   "-DLOADER_TEST_AREAS=serial;sim;wizard;settings;programmers;catalogue"
 collect_tests
 start_tests "$build-tsan"
+
+if [ "$windows" = 1 ]; then
+  echo "== Windows: toolkit, cross build and installer"
+  if ! wait "$wx_pid"; then
+    cat "$build/wx-mingw.log"
+    exit 1
+  fi
+  configure_and_build "$build-win" -DCMAKE_TOOLCHAIN_FILE=cmake/MingwToolchain.cmake \
+    -DLOADER_WX_PREFIX="$(tail -n 1 "$build/wx-mingw.log")" -DBUILD_BENCHMARKS=OFF \
+    -DLOADER_HOST_UNITSIM="$PWD/$build/sim/unitsim"
+  collect_tests
+  # Under Wine, one test at a time: they share the prefix and COM5.
+  start_tests "$build-win"
+fi
 
 echo "== libFuzzer, ${FUZZ_SECONDS:-10} s per fuzzer: build"
 CC=clang CXX=clang++ nice -n 19 cmake -S . -B "$build-fuzz" -G Ninja -DWERROR=ON -DFUZZ=ON \

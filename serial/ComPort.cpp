@@ -1,31 +1,23 @@
-// CComPort over a POSIX termios device: non-blocking descriptor, every wait a ppoll()
-// against one steady-clock deadline per operation.
+// CComPort: what every system shares. Lines, patterns, byte comparisons and text framing
+// work on the object's read buffer and the backend's reads (ComPortPosix.cpp,
+// ComPortWin.cpp), each operation against one steady-clock deadline.
 #include "serial/ComPort.h"
 
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <termios.h>
-#include <unistd.h>
 #include <wx/log.h>
 #include <wx/regex.h>
-#include <wx/translation.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <thread>
 #include <vector>
 
-namespace {
+#include "serial/ComPortDeadline.h"
 
-using Clock = std::chrono::steady_clock;
+using comport::Clock;
+using comport::DeadlineAfter;
+
+namespace {
 
 constexpr uint8_t kCR = 0x0D;
 constexpr uint8_t kLF = 0x0A;
@@ -33,270 +25,23 @@ constexpr uint8_t kUnsendable = '_';
 // ReadLine widens the bytes 0x80..0xFF as signed 8-bit values into U+FF80..U+FFFF.
 constexpr wxUniChar::value_type kWidenedHighBytes = 0xFF00;
 
-// Unix98 pty slaves (/dev/pts/N) use these majors; they have no modem-control lines.
-constexpr unsigned kPtySlaveMajorFirst = 136;
-constexpr unsigned kPtySlaveMajorLast = 143;
-
-struct BaudEntry {
-  int rate;
-  speed_t speed;
-};
-constexpr BaudEntry kBaudRates[] = {
-    {1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
-    {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
-    {230400, B230400}, {460800, B460800}, {921600, B921600},
-};
-
-bool SpeedFor(int baudRate, speed_t& speed) {
-  for (const BaudEntry& entry : kBaudRates) {
-    if (entry.rate == baudRate) {
-      speed = entry.speed;
-      return true;
-    }
-  }
-  return false;
-}
-
-Clock::time_point DeadlineAfter(int timeoutMs) {
-  return Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-}
-
-timespec Remaining(Clock::time_point deadline) {
-  const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-  timespec ts;
-  ts.tv_sec = static_cast<time_t>(ns / 1000000000);
-  ts.tv_nsec = static_cast<long>(ns % 1000000000);
-  return ts;
-}
-
-// Waits for events on fd until the deadline. Returns the revents seen, 0 on time-out.
-short WaitFor(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    pollfd pfd{fd, events, 0};
-    const timespec ts = Remaining(deadline);
-    const int rc = ppoll(&pfd, 1, &ts, nullptr);
-    if (rc > 0) return pfd.revents;
-    if (rc == 0) return 0;
-    if (errno != EINTR) return POLLERR;
-  }
-}
-
-// A vanished device wakes poll at once for ever; sleeping out the caller's time keeps
-// a polling caller at its own pace instead of spinning.
-void SleepUntil(Clock::time_point deadline) {
-  for (;;) {
-    const timespec ts = Remaining(deadline);
-    if (ts.tv_sec == 0 && ts.tv_nsec == 0) return;
-    if (ppoll(nullptr, 0, &ts, nullptr) == 0) return;
-  }
-}
-
-bool IsPseudoTerminal(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-  const unsigned devMajor = major(st.st_rdev);
-  return devMajor >= kPtySlaveMajorFirst && devMajor <= kPtySlaveMajorLast;
-}
-
-// A pseudo-terminal has no modem-control lines to set; that is no reason to refuse it.
-bool SetModemLine(int fd, unsigned long request, int line) {
-  if (ioctl(fd, request, &line) == 0) return true;
-  return (errno == ENOTTY || errno == EINVAL) && IsPseudoTerminal(fd);
-}
-
-// A port type of 0 (unknown) is the serial core's placeholder for a UART that was
-// probed and not found; only real ones are offered.
-bool HasRealUart(const std::string& sysDir) {
-  struct stat st;
-  if (stat((sysDir + "/device").c_str(), &st) != 0) return false;
-  std::ifstream typeFile(sysDir + "/type");
-  int type = 0;
-  return static_cast<bool>(typeFile >> type) && type != 0;
-}
-
-bool StartsWith(const char* name, const char* prefix) {
-  return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
-}
-
-const char* const kTtyClassDir = "/sys/class/tty";
-// Device kinds that are always serial ports (ttyS only when a UART is behind it).
-const char* const kPortPrefixes[] = {"ttyUSB", "ttyACM", "ttyAMA", "ttyXRUSB", "rfcomm"};
-// The tty, its USB interface and the USB device: the device is found within these levels.
-constexpr int kUsbSearchDepth = 4;
-
-// First line of a sysfs attribute, empty when there is none.
-wxString ReadSysText(const std::string& path) {
-  std::ifstream file(path);
-  std::string text;
-  std::getline(file, text);
-  return wxString::FromUTF8(text.c_str()).Trim();
-}
-
 }  // namespace
 
 CComPort::CComPort() = default;
 
 CComPort::~CComPort() { Close(); }
 
-bool CComPort::FailOpen(PortOpenError error, int systemError) {
-  m_openStatus.error = error;
-  m_openStatus.systemError = systemError;
-  return false;
-}
-
 bool CComPort::Open(const wxString& portName, int baudRate) {
   Close();
   m_openStatus = PortOpenStatus();
   m_lost = false;
-  const wxString path = portName.StartsWith("/") ? portName : "/dev/" + portName;
-  // Lock files and /proc name the device itself, not a link to it.
-  char* real = realpath(path.fn_str(), nullptr);
-  if (real == nullptr) {
-    const int error = errno;
-    if (error == EACCES) return FailOpen(PortOpenError::kPermission, error);
-    return FailOpen(
-        error == ENOENT || error == ENOTDIR ? PortOpenError::kMissing : PortOpenError::kOther,
-        error);
-  }
-  const std::string device = real;
-  free(real);
-  struct stat st;
-  if (stat(device.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) {
-    return FailOpen(PortOpenError::kNotSerial, 0);
-  }
-
-  if (!m_lock.Acquire(device, m_openStatus)) return false;
-  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    m_lock.Release();
-    switch (error) {
-      case ENOENT:
-      case ENXIO:
-      case ENODEV:
-        return FailOpen(PortOpenError::kMissing, error);
-      case EACCES:
-      case EPERM:
-        m_openStatus.deviceGroup = DeviceGroupName(device);
-        return FailOpen(PortOpenError::kPermission, error);
-      case EBUSY:
-        m_openStatus.holderPid = FindOtherHolder(device, m_openStatus.holderName);
-        return FailOpen(PortOpenError::kBusy, error);
-      default:
-        return FailOpen(PortOpenError::kOther, error);
-    }
-  }
-  const auto refuse = [&](PortOpenError error, int systemError) {
-    ::close(fd);
-    m_lock.Release();
-    return FailOpen(error, systemError);
-  };
-  if (!isatty(fd)) return refuse(PortOpenError::kNotSerial, ENOTTY);
-  // The advisory lock is what other serial tools honour, root included. Root also gets
-  // through another program's TIOCEXCL, so a flag already set means the port is taken.
-  // Both come before our own TIOCEXCL: a port another program holds must be left as that
-  // program set it.
-  int exclusive = 0;
-  const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-                     (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0);
-  // A terminal program opens the port without any lock; its descriptor is the last sign.
-  const pid_t holder = FindOtherHolder(device, m_openStatus.holderName);
-  if (taken || holder > 0) {
-    if (holder > 0) m_openStatus.holderPid = holder;
-    return refuse(PortOpenError::kBusy, EBUSY);
-  }
-  if (ioctl(fd, TIOCEXCL) != 0) return refuse(PortOpenError::kOther, errno);
-  m_fd = fd;
-  m_setExclusive = true;
-  if (!Configure(baudRate)) {
-    const int error = errno;
-    Close();
-    return FailOpen(PortOpenError::kOther, error != 0 ? error : EINVAL);
-  }
-  return true;
+  return OpenDevice(portName, baudRate);
 }
 
-void CComPort::Close() {
-  m_inStart = m_inEnd = 0;
-  m_dropLineTail = false;
-  if (m_fd < 0) return;
-  // A pty slave keeps its exclusive flag while the master lives; clear it so the
-  // device can be reopened, but only when it is ours to clear.
-  if (m_setExclusive) ioctl(m_fd, TIOCNXCL);
-  m_setExclusive = false;
-  ::close(m_fd);
-  m_fd = -1;
-  m_lock.Release();
-}
-
-void CComPort::ReleaseClaims() {
-  if (m_fd < 0) return;
-  if (m_setExclusive) ioctl(m_fd, TIOCNXCL);
-  m_setExclusive = false;
-  m_lock.Release();
-}
-
-bool CComPort::IsOpen() const { return m_fd >= 0; }
-
-bool CComPort::Configure(int baudRate) {
-  if (!IsOpen()) return false;
-  speed_t speed;
-  if (!SpeedFor(baudRate, speed)) return false;
-  termios tio;
-  std::memset(&tio, 0, sizeof tio);
-  cfmakeraw(&tio);
-  // A break from the far end is a line condition, not a data byte.
-  tio.c_iflag |= IGNBRK;
-  tio.c_cflag |= CLOCAL | CREAD;
-  // Reads never block (the descriptor is non-blocking and waits are polls); one byte
-  // minimum makes an empty queue report EAGAIN, so a read of 0 only means hang-up.
-  tio.c_cc[VMIN] = 1;
-  tio.c_cc[VTIME] = 0;
-  if (cfsetspeed(&tio, speed) != 0 || tcsetattr(m_fd, TCSANOW, &tio) != 0) return false;
-
-  if (!SetModemLine(m_fd, TIOCMBIS, TIOCM_DTR) || !SetModemLine(m_fd, TIOCMBIC, TIOCM_RTS)) {
-    return false;
-  }
-  return SetReadTimeout(kDefaultReadTimeoutMs);
-}
-
-bool CComPort::SetBaudRate(int baudRate) {
-  if (!IsOpen()) return false;
-  speed_t speed;
-  termios tio;
-  if (!SpeedFor(baudRate, speed) || tcgetattr(m_fd, &tio) != 0) return false;
-  return cfsetspeed(&tio, speed) == 0 && tcsetattr(m_fd, TCSANOW, &tio) == 0;
-}
-
-bool CComPort::SetReadTimeout(int timeoutMs) {
-  if (!IsOpen()) return false;
-  m_readTimeoutMs = std::max(timeoutMs, 0);
-  return true;
-}
-
-bool CComPort::Write(const void* data, size_t length) {
-  if (!IsOpen()) return false;
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  size_t sent = 0;
-  while (sent < length) {
-    const ssize_t n = ::write(m_fd, bytes + sent, length - sent);
-    if (n > 0) {
-      sent += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) {
-      m_lost = true;
-      return false;
-    }
-    // The output queue is full: wait for room, but only as long as the device keeps
-    // taking bytes at all.
-    const short revents = WaitFor(m_fd, POLLOUT, DeadlineAfter(kWriteStallTimeoutMs));
-    if (revents & (POLLHUP | POLLERR | POLLNVAL)) m_lost = true;
-    if (!(revents & POLLOUT) || (revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
-  }
-  return true;
+bool CComPort::FailOpen(PortOpenError error, int systemError) {
+  m_openStatus.error = error;
+  m_openStatus.systemError = systemError;
+  return false;
 }
 
 bool CComPort::WriteByte(uint8_t byte) { return Write(&byte, 1); }
@@ -330,26 +75,25 @@ bool CComPort::Read(void* buffer, size_t length, size_t* received, int timeoutMs
   const Clock::time_point deadline = DeadlineAfter(m_readTimeoutMs);
   auto* bytes = static_cast<uint8_t*>(buffer);
   size_t got = TakeBuffered(bytes, length);
-  bool hungUp = false;
-  while (got < length) {
-    const ssize_t n = ::read(m_fd, bytes + got, length - got);
-    if (n > 0) {
-      got += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    // End of file or EIO, or nothing left to drain after a hang-up: the device is gone.
-    if (n == 0 || errno != EAGAIN || hungUp) {
-      m_lost = true;
-      SleepUntil(deadline);
-      break;
-    }
-    const short revents = WaitFor(m_fd, POLLIN, deadline);
-    if (revents == 0) break;
-    hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-  }
+  if (got < length) got += ReadUntil(bytes + got, length - got, deadline);
   if (received) *received = got;
   return got == length;
+}
+
+size_t CComPort::ReadUntil(uint8_t* bytes, size_t length, Clock::time_point deadline) {
+  size_t got = 0;
+  while (got < length) {
+    const size_t n = ReadSome(bytes + got, length - got, deadline);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+bool CComPort::FillBuffer(Clock::time_point deadline) {
+  m_inStart = 0;
+  m_inEnd = ReadSome(m_in, sizeof m_in, deadline);
+  return m_inEnd > 0;
 }
 
 size_t CComPort::TakeBuffered(uint8_t* bytes, size_t length) {
@@ -357,27 +101,6 @@ size_t CComPort::TakeBuffered(uint8_t* bytes, size_t length) {
   std::memcpy(bytes, m_in + m_inStart, count);
   m_inStart += count;
   return count;
-}
-
-bool CComPort::FillBuffer(Clock::time_point deadline) {
-  m_inStart = m_inEnd = 0;
-  bool hungUp = false;
-  for (;;) {
-    const ssize_t n = ::read(m_fd, m_in, sizeof m_in);
-    if (n > 0) {
-      m_inEnd = static_cast<size_t>(n);
-      return true;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || errno != EAGAIN || hungUp) {
-      m_lost = true;
-      SleepUntil(deadline);
-      return false;
-    }
-    const short revents = WaitFor(m_fd, POLLIN, deadline);
-    if (revents == 0) return false;
-    hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-  }
 }
 
 bool CComPort::ReadLine(wxString& line, int totalMs, int minMs) {
@@ -465,74 +188,9 @@ bool CComPort::SkipLineEnd(int graceMs) {
   return true;
 }
 
-bool CComPort::Purge() {
-  if (!IsOpen()) return false;
-  m_inStart = m_inEnd = 0;
-  m_dropLineTail = false;
-  return tcflush(m_fd, TCIOFLUSH) == 0;
-}
-
-bool CComPort::SetBreak() { return IsOpen() && ioctl(m_fd, TIOCSBRK) == 0; }
-
-bool CComPort::ClearBreak() { return IsOpen() && ioctl(m_fd, TIOCCBRK) == 0; }
-
 bool CComPort::SendBreak(int timeoutMs) {
   const bool asserted = SetBreak();
   std::this_thread::sleep_for(std::chrono::milliseconds(std::max(timeoutMs, 0)));
   const bool released = ClearBreak();
   return asserted && released;
-}
-
-void EnumeratePorts(wxArrayString& ports) { EnumeratePortsIn(kTtyClassDir, ports); }
-
-void EnumeratePortsIn(const wxString& ttyClassDir, wxArrayString& ports) {
-  const std::string classDir(ttyClassDir.fn_str());
-  DIR* dir = opendir(classDir.c_str());
-  if (!dir) return;
-  while (const dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    const bool wanted = std::any_of(std::begin(kPortPrefixes), std::end(kPortPrefixes),
-                                    [&](const char* prefix) { return StartsWith(name, prefix); }) ||
-                        (StartsWith(name, "ttyS") && HasRealUart(classDir + "/" + name));
-    if (wanted) ports.Add(wxString("/dev/") + name);
-  }
-  closedir(dir);
-}
-
-wxString DescribePort(const wxString& portPath) { return DescribePortIn(kTtyClassDir, portPath); }
-
-wxString DescribePortIn(const wxString& ttyClassDir, const wxString& portPath) {
-  wxString name;
-  if (!portPath.StartsWith("/dev/", &name) || name.empty() || name.Contains("/")) {
-    return wxString();
-  }
-  const std::string sysDir = std::string(ttyClassDir.fn_str()) + "/" + std::string(name.fn_str());
-  if (name.StartsWith("rfcomm")) return wxGetTranslation("Bluetooth serial port");
-  char* real = realpath((sysDir + "/device").c_str(), nullptr);
-  if (real == nullptr) return wxString();
-  std::string device = real;
-  free(real);
-  // A USB adapter: the USB device a few levels above the tty is the one with a vendor id.
-  for (int level = 0; level < kUsbSearchDepth && device.size() > 1; ++level) {
-    if (access((device + "/idVendor").c_str(), F_OK) == 0) {
-      const wxString manufacturer = ReadSysText(device + "/manufacturer");
-      const wxString product = ReadSysText(device + "/product");
-      const wxString serial = ReadSysText(device + "/serial");
-      wxString text = product.StartsWith(manufacturer) ? product : manufacturer + " " + product;
-      text.Trim(true).Trim(false);
-      if (!serial.empty()) text += (text.empty() ? "(" : " (") + serial + ")";
-      return text;
-    }
-    device.erase(device.rfind('/'));
-  }
-  if (name.StartsWith("ttyS")) {
-    const wxString port = ReadSysText(sysDir + "/port");
-    const wxString address =
-        port.empty() || port == "0x0" ? ReadSysText(sysDir + "/iomem_base") : port;
-    return address.empty() || address == "0x0"
-               ? wxGetTranslation("built-in serial port")
-               : wxString::Format(wxGetTranslation("built-in serial port at %s"), address);
-  }
-  if (name.StartsWith("ttyAMA")) return wxGetTranslation("built-in UART");
-  return wxString();
 }

@@ -1,5 +1,7 @@
 // The loader's only access to the RS232 link: blocking byte, line and pattern operations
-// over a POSIX serial device (termios).
+// over a serial device. One contract, two backends: a POSIX termios device
+// (ComPortPosix.cpp) and a Windows communications device opened for synchronous I/O
+// (ComPortWin.cpp); the line, pattern and byte logic above them is shared (ComPort.cpp).
 //
 // Contract shared by every operation:
 // - Time-outs are signed 32-bit milliseconds measured on a monotonic clock from the
@@ -25,7 +27,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "serial/PortOpenStatus.h"
+#ifndef _WIN32
 #include "serial/PortAccess.h"
+#endif
 
 class CComPort {
  public:
@@ -34,14 +39,17 @@ class CComPort {
   CComPort(const CComPort&) = delete;
   CComPort& operator=(const CComPort&) = delete;
 
-  // Opens an absolute device path ("/dev/ttyUSB0") or a name under /dev ("ttyUSB0",
-  // "pts/3"), case kept, for exclusive use, then applies Configure(baudRate). Closes
-  // first if open. A port counts as held by another program, and is refused even for
+  // Opens the port for exclusive use, then applies Configure(baudRate); closes first if
+  // open. On failure the port is left closed and GetOpenStatus() says why.
+  // POSIX: an absolute device path ("/dev/ttyUSB0") or a name under /dev ("ttyUSB0",
+  // "pts/3"), case kept. A port counts as held by another program, and is refused even for
   // root, when a live process holds its lock file (LCK..name in the lock folder), its
   // advisory flock(), its TIOCEXCL flag, or simply has it open (found through /proc;
   // the process at the far end of a pseudo-terminal does not count). While open, this
   // object holds all three claims: its own lock file, flock() and TIOCEXCL.
-  // On failure the port is left closed and GetOpenStatus() says why.
+  // Windows: a port name ("COM1", "COM12"), opened as the device "\\.\" + name with no
+  // sharing, which is the whole claim: a port another program has open is refused with
+  // access denied (kBusy); a name the system does not know is kMissing.
   bool Open(const wxString& portName, int baudRate);
   // Why the latest Open failed (kNone after a successful one), and in lockNote, whatever the
   // result, why the device goes without a lock file of ours.
@@ -128,36 +136,59 @@ class CComPort {
   static constexpr size_t kMaxLineBytes = 4096;
 
  private:
+  // The system's part of Open: the port is closed and m_openStatus clear on entry.
+  bool OpenDevice(const wxString& portName, int baudRate);
+  // The system's read: waits until deadline for at least one byte, then returns at once
+  // with up to length of what has arrived; 0 on time-out. A device found gone sets m_lost
+  // and sleeps out the deadline before returning 0.
+  size_t ReadSome(uint8_t* bytes, size_t length, std::chrono::steady_clock::time_point deadline);
   // Reads what the driver has into m_in (which must be empty), waiting for at least one
   // byte until deadline. False on time-out or when the device is gone.
   bool FillBuffer(std::chrono::steady_clock::time_point deadline);
+  // Reads straight from the device into bytes until length arrived or deadline; returns
+  // the count.
+  size_t ReadUntil(uint8_t* bytes, size_t length, std::chrono::steady_clock::time_point deadline);
   // Moves up to length buffered bytes to bytes; returns the count.
   size_t TakeBuffered(uint8_t* bytes, size_t length);
   // Records a failed open and returns false.
   bool FailOpen(PortOpenError error, int systemError);
 
+#ifdef _WIN32
+  // A HANDLE; INVALID_HANDLE_VALUE (all bits set) while closed.
+  void* m_handle = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+#else
   int m_fd = -1;
-  int m_readTimeoutMs = kDefaultReadTimeoutMs;
   bool m_setExclusive = false;  // this object set TIOCEXCL
+  CPortLockFile m_lock;
+#endif
+  int m_readTimeoutMs = kDefaultReadTimeoutMs;
   bool m_lost = false;
   bool m_dropLineTail = false;  // ReadLine cut a line: its rest is dropped up to its end
   PortOpenStatus m_openStatus;
-  CPortLockFile m_lock;
   static constexpr size_t kReadChunkBytes = 1024;
   uint8_t m_in[kReadChunkBytes];
   size_t m_inStart = 0;
   size_t m_inEnd = 0;
 };
 
-// Appends the system's serial ports (device paths such as "/dev/ttyUSB0") to ports, in
-// the system's order: ttyS with a real UART behind it, ttyUSB, ttyACM, ttyAMA, ttyXRUSB
-// and rfcomm. Pseudo-terminals never appear.
+// Appends the system's serial ports to ports, in the system's order.
+// POSIX: device paths such as "/dev/ttyUSB0": ttyS with a real UART behind it, ttyUSB,
+// ttyACM, ttyAMA, ttyXRUSB and rfcomm. Pseudo-terminals never appear.
+// Windows: the string values of the registry key HKEY_LOCAL_MACHINE
+// "HARDWARE\DEVICEMAP\SERIALCOMM" ("COM1"), in the registry's value order; a value of
+// another type is skipped, a missing key lists nothing.
 void EnumeratePorts(wxArrayString& ports);
-// The same listing from another copy of the tty class folder (normally /sys/class/tty).
-void EnumeratePortsIn(const wxString& ttyClassDir, wxArrayString& ports);
-// What the system says a port is, from the tty class folder: for a USB adapter its
+// The same listing from another place: POSIX, another copy of the tty class folder
+// (normally /sys/class/tty); Windows, another registry key, written with its root
+// ("HKEY_CURRENT_USER\Software\...").
+void EnumeratePortsIn(const wxString& where, wxArrayString& ports);
+// What the system says a port is. POSIX, from the tty class folder: for a USB adapter its
 // manufacturer, product and serial number ("FTDI FT232R USB UART (A50285BI)"), for a
-// built-in port its kind and address. Empty for a path that is not /dev/<name> of a
-// listed device, or when nothing is known. Shown to the user, so the kinds are translated.
+// built-in port its kind and address; empty for a path that is not /dev/<name> of a
+// listed device. Windows: the device's friendly name from the Ports class of the device
+// installer ("USB Serial Port"), without the "(COMn)" the system appends. Empty when
+// nothing is known. Shown to the user, so the kinds are translated.
 wxString DescribePort(const wxString& portPath);
+#ifndef _WIN32
 wxString DescribePortIn(const wxString& ttyClassDir, const wxString& portPath);
+#endif

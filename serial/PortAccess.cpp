@@ -1,4 +1,4 @@
-// Lock files, the holders of a device found through /proc, and the wording of open failures.
+// Lock files and the holders of a device found through /proc.
 #include "serial/PortAccess.h"
 
 #include <dirent.h>
@@ -204,28 +204,6 @@ DeviceUse ScanDescriptors(ProcDir& fds, dev_t device, bool isPty,
 }
 
 }  // namespace
-
-wxString PortOpenStatus::Describe() const {
-  switch (error) {
-    case PortOpenError::kNone:
-      return wxString();
-    case PortOpenError::kMissing:
-      return "no such device";
-    case PortOpenError::kPermission:
-      return "permission denied";
-    case PortOpenError::kBusy:
-      if (holderPid > 0 && !holderName.empty()) {
-        return wxString::Format("in use by %s (pid %d)", holderName, int(holderPid));
-      }
-      if (holderPid > 0) return wxString::Format("in use by process %d", int(holderPid));
-      return "in use by another program";
-    case PortOpenError::kNotSerial:
-      return "not a serial device";
-    case PortOpenError::kOther:
-      break;
-  }
-  return ErrorText(systemError);
-}
 
 std::string CPortLockFile::LockDir() {
   return TestLockDir().empty() ? std::string(kDefaultLockDir) : TestLockDir();

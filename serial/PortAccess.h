@@ -1,34 +1,14 @@
 // Claiming a serial device on Linux the way other serial programs expect, and saying why a
-// claim failed: the traditional lock files, the processes that have the device open
-// (from /proc), and the reason an open failed with what the system knows about it.
+// claim failed: the traditional lock files and the processes that have the device open
+// (from /proc). Windows needs none of it: its exclusive open does the same job.
 #pragma once
 
 #include <sys/types.h>
 #include <wx/string.h>
 
-// Why CComPort::Open failed.
-enum class PortOpenError {
-  kNone,
-  kMissing,     // no such device (adapter unplugged, name mistyped)
-  kPermission,  // the device exists but this user may not open it
-  kBusy,        // another program holds the device
-  kNotSerial,   // the path is a file, a folder or another kind of device
-  kOther,       // anything else; systemError says what
-};
+#include <string>
 
-struct PortOpenStatus {
-  PortOpenError error = PortOpenError::kNone;
-  int systemError = 0;   // errno of the failing call, 0 when none
-  pid_t holderPid = 0;   // kBusy: the process holding the device, 0 when not known
-  wxString holderName;   // its command name, empty when not known
-  wxString deviceGroup;  // kPermission: the group that owns the device, empty when not known
-  // Why the device is used without a lock file of ours, for the log; set whatever the
-  // result (the open may still succeed, or fail for its own reason), empty when there is one.
-  wxString lockNote;
-
-  // Lower-case reason for the log: "permission denied", "held by minicom (pid 1234)" ...
-  wxString Describe() const;
-};
+#include "serial/PortOpenStatus.h"
 
 // The traditional lock file "LCK..<device>" in the lock folder, holding the owner's process
 // id as ten ASCII digits and a newline; the old binary form (the 4 bytes of an int) is read

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 #include <zlib.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +74,51 @@ std::string Header(const wxString& model, const wxString& serial, size_t keys) {
 
 wxString SystemReason(int error) { return wxString(std::strerror(error)); }
 
+#ifdef _WIN32
+// Windows: names in UTF-16, so any user's folder works; no file modes, no hard links. The
+// user's local application data is private to the user already (its access list), and
+// files made there inherit that.
+using SystemPath = std::wstring;
+SystemPath ToSystemPath(const wxString& path) { return path.ToStdWstring(); }
+constexpr int kCreateNewFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT;
+constexpr int kCreateNewMode = _S_IREAD | _S_IWRITE;
+int OpenSystemPath(const SystemPath& path, int flags, int mode) {
+  return _wopen(path.c_str(), flags, mode);
+}
+int SyncFile(int fd) { return _commit(fd); }
+int RemoveSystemPath(const SystemPath& path) { return _wunlink(path.c_str()); }
+FILE* OpenForReading(const SystemPath& path) { return _wfopen(path.c_str(), L"rb"); }
+
+bool MakePrivateFolder(const wxString& folder, wxString& reason) {
+  if (wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) && wxDirExists(folder)) {
+    return true;
+  }
+  reason = wxString::Format("cannot create folder %s", folder);
+  return false;
+}
+
+// Without replacing a file: a move onto a name that exists fails.
+int PlaceWithoutReplacing(const SystemPath& temporary, const SystemPath& final) {
+  if (MoveFileExW(temporary.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EIO;
+}
+
+// A folder cannot be flushed on Windows; the write-through move stands for it.
+void SyncFolder(const wxString&) {}
+#else
+using SystemPath = std::string;
+SystemPath ToSystemPath(const wxString& path) { return std::string(path.fn_str()); }
+// Never through a link or into a file someone else made.
+constexpr int kCreateNewFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kCreateNewMode = 0600;
+int OpenSystemPath(const SystemPath& path, int flags, int mode) {
+  return open(path.c_str(), flags, mode);
+}
+int SyncFile(int fd) { return fsync(fd); }
+int RemoveSystemPath(const SystemPath& path) { return unlink(path.c_str()); }
+FILE* OpenForReading(const SystemPath& path) { return std::fopen(path.c_str(), "rb"); }
+
 // The folder and any missing parent, private to the user; a folder of ours that others can
 // read is closed.
 bool MakePrivateFolder(const wxString& folder, wxString& reason) {
@@ -90,20 +140,6 @@ bool MakePrivateFolder(const wxString& folder, wxString& reason) {
   return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Puts temporary in place as final without ever replacing a file: a hard link fails when
 // final exists. A file system without hard links gets a rename after a look.
 int PlaceWithoutReplacing(const std::string& temporary, const std::string& final) {
@@ -120,6 +156,21 @@ void SyncFolder(const wxString& folder) {
   if (fd < 0) return;
   fsync(fd);
   close(fd);
+}
+#endif
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 // The time and sequence of a file name after the unit's prefix, "YYYYMMDD-HHMMSS[-n].txt";
@@ -148,10 +199,18 @@ wxString LineProblem(size_t line, const wxString& what) {
 wxString CSettingsBackup::Folder() {
   if (!g_testFolder.empty()) return g_testFolder;
   wxString base;
+#ifdef __WINDOWS__
+  // The user's local application data: settings of one unit belong to this computer.
+  if (!wxGetEnv("LOCALAPPDATA", &base) || base.empty()) {
+    base = wxGetHomeDir() + "\\AppData\\Local";
+  }
+  return base + "\\" + kFolderName;
+#else
   if (!wxGetEnv("XDG_DATA_HOME", &base) || base.empty()) {
     base = wxGetHomeDir() + "/.local/share";
   }
   return base + "/" + kFolderName;
+#endif
 }
 
 void CSettingsBackup::SetFolderForTesting(const wxString& folder) { g_testFolder = folder; }
@@ -214,25 +273,24 @@ bool CSettingsBackup::Save(const SettingsMap& values, const wxDateTime& when, wx
     const wxString candidate = folder + "/" + m_prefix + stamp +
                                (sequence > 0 ? wxString::Format("-%d", sequence) : wxString()) +
                                ".txt";
-    const std::string final(candidate.fn_str());
-    const std::string temporary = final + ".new";
-    // Never through a link or into a file someone else made: a name that is taken moves on.
-    const int fd =
-        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const SystemPath final = ToSystemPath(candidate);
+    const SystemPath temporary = ToSystemPath(candidate + ".new");
+    // Never into a file someone else made: a name that is taken moves on.
+    const int fd = OpenSystemPath(temporary, kCreateNewFlags, kCreateNewMode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       reason = SystemReason(errno);
       return false;
     }
-    const bool written = WriteAll(fd, contents) && fsync(fd) == 0;
+    const bool written = WriteAll(fd, contents) && SyncFile(fd) == 0;
     const int writeError = errno;
     if (close(fd) != 0 || !written) {
       reason = SystemReason(written ? errno : writeError);
-      unlink(temporary.c_str());
+      RemoveSystemPath(temporary);
       return false;
     }
     const int placed = PlaceWithoutReplacing(temporary, final);
-    unlink(temporary.c_str());
+    RemoveSystemPath(temporary);
     if (placed == EEXIST) continue;
     if (placed != 0) {
       reason = SystemReason(placed);
@@ -250,7 +308,7 @@ bool CSettingsBackup::Load(const wxString& path, SettingsMap& values, wxString& 
   values.clear();
   std::string bytes;
   {
-    FILE* file = std::fopen(path.fn_str(), "rb");
+    FILE* file = OpenForReading(ToSystemPath(path));
     if (file == nullptr) {
       problem = SystemReason(errno);
       return false;
@@ -349,4 +407,6 @@ bool CSettingsBackup::Load(const wxString& path, SettingsMap& values, wxString& 
   return true;
 }
 
-bool CSettingsBackup::Remove(const wxString& path) { return unlink(path.fn_str()) == 0; }
+bool CSettingsBackup::Remove(const wxString& path) {
+  return RemoveSystemPath(ToSystemPath(path)) == 0;
+}

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +150,7 @@ struct Settings {
   bool anyBaud = false;
   bool quiet = false;
   bool ignoreStdin = false;
+  std::string flashDir;
   bool help = false;
 };
 
@@ -376,6 +378,13 @@ const OptionSpec kOptions[] = {
      SetFlag<&Settings::quiet>},
     {nullptr, "ignore-stdin", nullptr, "serve until a signal only (for running in the background)",
      SetFlag<&Settings::ignoreStdin>},
+    {nullptr, "flash-dir", "DIR",
+     "at the end, write the flash of the main MCU, the LCD and the\nZP61 sections to DIR "
+     "(main.bin, lcd.bin, zp61-N.bin)",
+     [](Settings& s, const char* a) {
+       s.flashDir = a;
+       return std::string();
+     }},
     {nullptr, "help", nullptr, "", SetFlag<&Settings::help>},
 };
 constexpr int kOptionCount = static_cast<int>(std::size(kOptions));
@@ -449,7 +458,8 @@ int ParseArguments(int argc, char** argv, Settings& settings) {
   return 0;
 }
 
-void Configure(CSimUnit& unit, const Settings& settings) {
+void Configure(CSimUnit& unit, const Settings& settings,
+               const std::shared_ptr<CSimLcdController>& lcd) {
   CSimTextProtocol& text = unit.Text();
   for (const auto& [key, value] : settings.extra) text.SetValue(key, value);
   text.SetEcho(settings.echo);
@@ -474,9 +484,19 @@ void Configure(CSimUnit& unit, const Settings& settings) {
   if (settings.idCodeGiven) boot.SetIdCode(settings.idCode);
   // The display controller and the video boards take their loaders; the LW82R board
   // starts erased, so every sector differs.
-  unit.AddModule(CSimModule::kLcd, std::make_shared<CSimLcdController>());
+  unit.AddModule(CSimModule::kLcd, lcd);
   unit.AddModule(CSimModule::kLw82, std::make_shared<CSimLw82Board>());
   unit.AddModule(CSimModule::kLw82r, std::make_shared<CSimLw82rBoard>());
+}
+
+// Writes one module's flash as it is now; says on standard error when it cannot.
+void WriteFlash(const std::string& path, const CSimFlash& flash) {
+  const std::string bytes = flash.Bytes();
+  FILE* file = fopen(path.c_str(), "wb");
+  if (file == nullptr || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      fclose(file) != 0) {
+    fprintf(stderr, "unitsim: cannot write %s: %s\n", path.c_str(), strerror(errno));
+  }
 }
 
 // "!power normal|recovery|boot-loader"; false when line is no such command.
@@ -543,11 +563,13 @@ int main(int argc, char** argv) {
     if (!quiet) LogEvent(event);
     if (event.kind == CSimEventKind::kHangUp) OnSignal(0);
   });
-  Configure(unit, settings);
+  const auto lcd = std::make_shared<CSimLcdController>();
+  Configure(unit, settings, lcd);
   unit.AddModule(CSimModule::kDsp, std::make_shared<CSimDsp>());
   unit.AddModule(CSimModule::kDq34, std::make_shared<CSimDq34>());
   // The video modules answer behind their module loaders whichever one the loader sends.
-  unit.AddModule(CSimModule::kZp61, std::make_shared<CSimZp61Module>());
+  const auto zp61 = std::make_shared<CSimZp61Module>();
+  unit.AddModule(CSimModule::kZp61, zp61);
   unit.AddModule(CSimModule::kVideoMcu, std::make_shared<CSimVideoMcu>());
   unit.AddModule(CSimModule::kVideoVxp, std::make_shared<CSimVxp>());
   auto card = std::make_shared<CSimLumoraCard>(settings.identity.model);
@@ -565,6 +587,14 @@ int main(int argc, char** argv) {
     if (poll(fds, 2, -1) < 0) continue;
     if (fds[0].revents) break;
     if (fds[1].revents && !ForwardInput(unit, pending)) break;
+  }
+  if (!settings.flashDir.empty()) {
+    WriteFlash(settings.flashDir + "/main.bin", unit.MainFirmware().Flash());
+    WriteFlash(settings.flashDir + "/lcd.bin", lcd->Flash());
+    for (int section = 0; section < CSimZp61Module::kSectionCount; ++section) {
+      WriteFlash(settings.flashDir + "/zp61-" + std::to_string(section) + ".bin",
+                 zp61->Flash(section));
+    }
   }
   return unit.IsHungUp() ? 3 : 0;
 }

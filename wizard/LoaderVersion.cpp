@@ -1,8 +1,11 @@
 // The loader's version texts.
 #include "wizard/LoaderVersion.h"
 
-#include <sys/utsname.h>
+#include <wx/utils.h>
 #include <wx/version.h>
+#ifndef __WINDOWS__
+#include <sys/utsname.h>
+#endif
 
 #include <fstream>
 #include <string>
@@ -33,12 +36,17 @@ wxString LoaderVersion() { return LOADER_VERSION; }
 wxString LoaderBuildId() { return LOADER_BUILD_ID; }
 
 wxString PlatformDescription() {
+#ifdef __WINDOWS__
+  // Windows answers this from its version call at once.
+  wxString text = wxGetOsDescription();
+#else
   // Read directly: the toolkit's own description starts other programs and takes seconds.
   wxString text;
   utsname system;
   if (uname(&system) == 0) {
     text << system.sysname << " " << system.release << " " << system.machine;
   }
+#endif
   const wxString distribution = DistributionName();
   if (!distribution.empty()) text << " (" << distribution << ")";
   return text + ", " + wxVERSION_STRING;

@@ -2,7 +2,9 @@
 #include "wizard/UpgradeDialog.h"
 
 #include <pthread.h>
-#include <unistd.h>
+#ifndef __WINDOWS__
+#include <pthread.h>
+#endif
 #include <wx/gauge.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -167,9 +169,12 @@ void upgradeDialog::StartStep() {
   if (m_stepStarted) {
     // So that a debugger or a sanitizer report says which step a thread belongs to. The
     // thread is joinable, so its id stays valid even if it has already ended.
+    // Windows names a thread only from inside it, where the step code runs, not here.
+#ifndef __WINDOWS__
     const wxString name = m_step->GetClassInfo()->GetClassName();
     pthread_setname_np(static_cast<pthread_t>(m_step->GetId()),
                        name.Left(kThreadNameLength).utf8_str());
+#endif
   }
 }
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -17,12 +20,22 @@ class PrivateTempDir {
   // death test's child) is kept as it is.
   PrivateTempDir() {
     if (getenv("TEST_TMPDIR") != nullptr) return;
+#ifdef _WIN32
+    // The process id makes the name unique among the test programs running at once.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error) /
+                                         ("loader-test-" + std::to_string(_getpid()));
+    if (error || !std::filesystem::create_directory(folder, error)) return;
+    m_path = folder.string();
+    _putenv_s("TEST_TMPDIR", m_path.c_str());
+#else
     const char* base = getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
                           "/loader-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return;  // the tests fall back to /tmp
     m_path = pattern;
     setenv("TEST_TMPDIR", m_path.c_str(), 1);
+#endif
   }
   ~PrivateTempDir() {
     std::error_code ignored;

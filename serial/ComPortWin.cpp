@@ -1,0 +1,295 @@
+// CComPort's backend over a Windows communications device opened for synchronous
+// (non-overlapped) I/O: CreateFileW on "\\.\" + name with no sharing, the line setting
+// through a DCB, every read bounded by COMMTIMEOUTS set for its own deadline; the port
+// list from the registry and each port's friendly name from the device installer.
+#include <windows.h>
+// After windows.h, which they need.
+#include <devguid.h>
+#include <setupapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "serial/ComPort.h"
+#include "serial/ComPortDeadline.h"
+
+using comport::Clock;
+using comport::DeadlineAfter;
+using comport::MillisecondsUntil;
+
+namespace {
+
+constexpr DWORD kInputBufferBytes = 65536;
+constexpr DWORD kOutputBufferBytes = 1024;
+// Writes have a bound only so that a device that takes nothing cannot block a worker for
+// ever: the stall time once, plus this much per byte (one byte at 9600 baud takes 1.04 ms).
+constexpr DWORD kWriteMsPerByte = 2;
+// The rates Configure accepts, the same series as on every other system.
+constexpr int kBaudRates[] = {1200,  2400,   4800,   9600,   19200,  38400,
+                              57600, 115200, 230400, 460800, 921600};
+const wchar_t kPortsKey[] = L"HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM";
+// Room the registry listing gives a value's name and data.
+constexpr DWORD kValueNameChars = 512;
+constexpr DWORD kValueDataBytes = 512;
+
+HANDLE AsHandle(void* handle) { return static_cast<HANDLE>(handle); }
+
+bool IsStandardRate(int baudRate) {
+  return std::find(std::begin(kBaudRates), std::end(kBaudRates), baudRate) !=
+         std::end(kBaudRates);
+}
+
+DWORD ClampMs(long long ms) {
+  return static_cast<DWORD>(std::min<long long>(std::max<long long>(ms, 0), MAXDWORD - 1));
+}
+
+// How long the next read call may wait: until totalMs have passed or the requested count
+// has arrived; 0 returns at once with whatever is buffered.
+bool SetReadTimeouts(HANDLE handle, DWORD totalMs) {
+  COMMTIMEOUTS timeouts{};
+  if (totalMs == 0) {
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+  } else {
+    timeouts.ReadTotalTimeoutConstant = totalMs;
+  }
+  timeouts.WriteTotalTimeoutMultiplier = kWriteMsPerByte;
+  timeouts.WriteTotalTimeoutConstant = CComPort::kWriteStallTimeoutMs;
+  return SetCommTimeouts(handle, &timeouts) != 0;
+}
+
+// The device is gone: sleeping out the caller's time keeps a polling caller at its own
+// pace instead of spinning on calls that fail at once.
+void SleepUntil(Clock::time_point deadline) { std::this_thread::sleep_until(deadline); }
+
+// "HKEY_CURRENT_USER\\Software\\X" -> the root and "Software\\X".
+bool SplitRegistryPath(const wxString& path, HKEY& root, wxString& subKey) {
+  static const struct {
+    const char* name;
+    HKEY key;
+  } kRoots[] = {{"HKEY_LOCAL_MACHINE\\", HKEY_LOCAL_MACHINE},
+                {"HKEY_CURRENT_USER\\", HKEY_CURRENT_USER}};
+  for (const auto& candidate : kRoots) {
+    if (path.StartsWith(candidate.name, &subKey)) {
+      root = candidate.key;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The "(COM5)" the device installer appends to a port's friendly name says nothing the
+// port list does not show already.
+wxString WithoutPortSuffix(wxString name, const wxString& port) {
+  const wxString suffix = " (" + port + ")";
+  if (name.Upper().EndsWith(suffix.Upper())) name.RemoveLast(suffix.length());
+  return name.Trim();
+}
+
+}  // namespace
+
+bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
+  // The device namespace takes every port, COM10 and above included.
+  const wxString path = portName.StartsWith("\\\\.\\") ? portName : "\\\\.\\" + portName;
+  const HANDLE handle = CreateFileW(path.wc_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    switch (error) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_NAME:
+      case ERROR_BAD_NETPATH:
+        return FailOpen(PortOpenError::kMissing, static_cast<int>(error));
+      // Without sharing, a port that another program has open is refused as access denied.
+      case ERROR_ACCESS_DENIED:
+      case ERROR_SHARING_VIOLATION:
+        return FailOpen(PortOpenError::kBusy, static_cast<int>(error));
+      default:
+        return FailOpen(PortOpenError::kOther, static_cast<int>(error));
+    }
+  }
+  DCB current{};
+  current.DCBlength = sizeof current;
+  if (GetFileType(handle) != FILE_TYPE_CHAR || !GetCommState(handle, &current)) {
+    CloseHandle(handle);
+    return FailOpen(PortOpenError::kNotSerial, 0);
+  }
+  m_handle = handle;
+  if (!Configure(baudRate)) {
+    const DWORD error = GetLastError();
+    Close();
+    return FailOpen(PortOpenError::kOther, error != 0 ? static_cast<int>(error)
+                                                      : ERROR_INVALID_PARAMETER);
+  }
+  return true;
+}
+
+void CComPort::Close() {
+  m_inStart = m_inEnd = 0;
+  m_dropLineTail = false;
+  if (!IsOpen()) return;
+  CloseHandle(AsHandle(m_handle));
+  m_handle = INVALID_HANDLE_VALUE;
+}
+
+// Windows' exclusive open is the only claim, and it ends with the process.
+void CComPort::ReleaseClaims() {}
+
+bool CComPort::IsOpen() const { return AsHandle(m_handle) != INVALID_HANDLE_VALUE; }
+
+bool CComPort::Configure(int baudRate) {
+  if (!IsOpen() || !IsStandardRate(baudRate)) return false;
+  const HANDLE handle = AsHandle(m_handle);
+  if (!SetupComm(handle, kInputBufferBytes, kOutputBufferBytes)) return false;
+  // Built from zero, not from the current setting: nothing another program left behind
+  // (flow control, replacement characters) survives.
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  dcb.BaudRate = static_cast<DWORD>(baudRate);
+  dcb.fBinary = TRUE;
+  dcb.fParity = FALSE;
+  dcb.fOutxCtsFlow = FALSE;
+  dcb.fOutxDsrFlow = FALSE;
+  dcb.fDtrControl = DTR_CONTROL_ENABLE;
+  dcb.fDsrSensitivity = FALSE;
+  dcb.fTXContinueOnXoff = TRUE;
+  dcb.fOutX = FALSE;
+  dcb.fInX = FALSE;
+  dcb.fErrorChar = FALSE;
+  dcb.fNull = FALSE;  // null bytes are data
+  dcb.fRtsControl = RTS_CONTROL_DISABLE;
+  dcb.fAbortOnError = FALSE;
+  dcb.ByteSize = 8;
+  dcb.Parity = NOPARITY;
+  dcb.StopBits = ONESTOPBIT;
+  if (!SetCommState(handle, &dcb)) return false;
+  return SetReadTimeout(kDefaultReadTimeoutMs);
+}
+
+bool CComPort::SetBaudRate(int baudRate) {
+  if (!IsOpen() || !IsStandardRate(baudRate)) return false;
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  if (!GetCommState(AsHandle(m_handle), &dcb)) return false;
+  dcb.BaudRate = static_cast<DWORD>(baudRate);
+  return SetCommState(AsHandle(m_handle), &dcb) != 0;
+}
+
+bool CComPort::SetReadTimeout(int timeoutMs) {
+  if (!IsOpen()) return false;
+  m_readTimeoutMs = std::max(timeoutMs, 0);
+  return SetReadTimeouts(AsHandle(m_handle), static_cast<DWORD>(m_readTimeoutMs));
+}
+
+bool CComPort::Write(const void* data, size_t length) {
+  if (!IsOpen()) return false;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  size_t sent = 0;
+  while (sent < length) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(length - sent, MAXDWORD));
+    DWORD written = 0;
+    if (!WriteFile(AsHandle(m_handle), bytes + sent, chunk, &written, nullptr)) {
+      m_lost = true;
+      return false;
+    }
+    // A write that timed out with nothing taken: the device has stalled.
+    if (written == 0) return false;
+    sent += written;
+  }
+  return true;
+}
+
+size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) {
+  const HANDLE handle = AsHandle(m_handle);
+  const DWORD room = static_cast<DWORD>(std::min<size_t>(length, MAXDWORD));
+  for (;;) {
+    // One byte with what is left of the time, which returns as soon as it arrives, then
+    // whatever else is buffered without waiting. (The "any byte ends the wait" setting of
+    // the time-outs is not honoured everywhere: it can hold a read for its full time.)
+    const DWORD leftMs = ClampMs(MillisecondsUntil(deadline));
+    DWORD first = 0;
+    DWORD more = 0;
+    const bool ok = SetReadTimeouts(handle, leftMs) &&
+                    ReadFile(handle, bytes, leftMs == 0 ? room : 1, &first, nullptr) &&
+                    (leftMs == 0 || first == 0 || room == 1 ||
+                     (SetReadTimeouts(handle, 0) &&
+                      ReadFile(handle, bytes + 1, room - 1, &more, nullptr)));
+    if (!ok) {
+      m_lost = true;
+      SleepUntil(deadline);
+      return 0;
+    }
+    if (first + more > 0) return first + more;
+    if (leftMs == 0 || Clock::now() >= deadline) return 0;
+  }
+}
+
+bool CComPort::Purge() {
+  if (!IsOpen()) return false;
+  m_inStart = m_inEnd = 0;
+  m_dropLineTail = false;
+  return PurgeComm(AsHandle(m_handle),
+                   PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT) != 0;
+}
+
+bool CComPort::SetBreak() { return IsOpen() && SetCommBreak(AsHandle(m_handle)) != 0; }
+
+bool CComPort::ClearBreak() { return IsOpen() && ClearCommBreak(AsHandle(m_handle)) != 0; }
+
+void EnumeratePorts(wxArrayString& ports) { EnumeratePortsIn(kPortsKey, ports); }
+
+void EnumeratePortsIn(const wxString& where, wxArrayString& ports) {
+  HKEY root;
+  wxString subKey;
+  if (!SplitRegistryPath(where, root, subKey)) return;
+  HKEY key;
+  if (RegOpenKeyExW(root, subKey.wc_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[kValueNameChars];
+    DWORD nameChars = kValueNameChars;
+    // One more character than the data room, so a value that fills it still ends.
+    wchar_t data[kValueDataBytes / sizeof(wchar_t) + 1] = {};
+    DWORD dataBytes = kValueDataBytes;
+    DWORD type = 0;
+    if (RegEnumValueW(key, index, name, &nameChars, nullptr, &type,
+                      reinterpret_cast<BYTE*>(data), &dataBytes) != ERROR_SUCCESS) {
+      break;
+    }
+    if (type == REG_SZ) ports.Add(wxString(data, wcsnlen(data, dataBytes / sizeof(wchar_t))));
+  }
+  RegCloseKey(key);
+}
+
+wxString DescribePort(const wxString& portPath) {
+  const HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr,
+                                                DIGCF_PRESENT);
+  if (devices == INVALID_HANDLE_VALUE) return wxString();
+  wxString description;
+  SP_DEVINFO_DATA device{};
+  device.cbSize = sizeof device;
+  for (DWORD index = 0; description.empty() && SetupDiEnumDeviceInfo(devices, index, &device);
+       ++index) {
+    const HKEY key =
+        SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    if (key == INVALID_HANDLE_VALUE) continue;
+    wchar_t port[kValueDataBytes / sizeof(wchar_t) + 1] = {};
+    DWORD portBytes = kValueDataBytes;
+    DWORD type = 0;
+    const bool named = RegQueryValueExW(key, L"PortName", nullptr, &type,
+                                        reinterpret_cast<BYTE*>(port), &portBytes) ==
+                           ERROR_SUCCESS &&
+                       type == REG_SZ;
+    RegCloseKey(key);
+    if (!named || portPath.CmpNoCase(port) != 0) continue;
+    wchar_t friendly[kValueDataBytes / sizeof(wchar_t) + 1] = {};
+    if (SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME, nullptr,
+                                          reinterpret_cast<BYTE*>(friendly), kValueDataBytes,
+                                          nullptr)) {
+      description = WithoutPortSuffix(friendly, portPath);
+    }
+  }
+  SetupDiDestroyDeviceInfoList(devices);
+  return description;
+}

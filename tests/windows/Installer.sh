@@ -1,0 +1,41 @@
+#!/bin/bash
+# loader-setup.exe under Wine: a silent install puts loader.exe, the uninstaller and the
+# Start-menu entry in place; the installed program then programs a simulated unit from a
+# file by itself; a silent uninstall removes it all again.
+# usage: Installer.sh <unitsim> <wine prefix> <loader-setup.exe> <work folder>
+set -u
+. "$(dirname "$0")/WineCommon.sh"
+wine_setup "$@"
+
+fail() {
+  echo "FAILED: $1"
+  exit 1
+}
+unix_path() { "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+
+timeout 300 "$WINE" "$program" /S || fail "loader-setup.exe /S ended with status $?"
+local_data=$(unix_path 'C:\users\'"$(id -un)"'\AppData\Local')
+folder="$local_data/Programs/Q82A-Q86 Firmware Loader"
+[ -f "$folder/loader.exe" ] || fail "no loader.exe in $folder"
+[ -f "$folder/uninstall.exe" ] || fail "no uninstaller in $folder"
+menu=$(unix_path 'C:\users\'"$(id -un)"'\AppData\Roaming\Microsoft\Windows\Start Menu\Programs')
+[ -f "$menu/Q82A-Q86 Firmware Loader/Q82A-Q86 Firmware Loader.lnk" ] ||
+  fail "no Start-menu entry in $menu"
+
+srec_cat -generate 0x0C0000 0x0C0400 -repeat-string 'installed ' -o mcu.s28 -Motorola \
+  -address-length=3 2>/dev/null
+sim_start "$unitsim" || exit 1
+com_attach "$SIM_PTY" || exit 1
+timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  "$WINE" "$folder/loader.exe" -com "$TEST_COM_PORT" -mcu mcu.s28 -fast >loader.out 2>&1 ||
+  fail "the installed loader.exe ended with status $?"
+sim_stop
+grep -q "program start: .*Q82A-Q86 Firmware Loader\\\\loader.exe" log.txt ||
+  fail "log.txt does not name the installed program"
+grep -q "result: Main: Program OK" log.txt || fail "the installed program did not program"
+
+# In place (_?=), so the call returns only once the uninstaller is done.
+timeout 300 "$WINE" "$folder/uninstall.exe" /S "_?=$("$WINE" winepath -w "$folder" | tr -d '\r')"
+[ ! -f "$folder/loader.exe" ] || fail "loader.exe is still installed"
+[ ! -e "$menu/Q82A-Q86 Firmware Loader" ] || fail "the Start-menu entry is still there"
+echo "installer under Wine: installed, started, programmed and uninstalled"
