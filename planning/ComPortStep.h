@@ -1,5 +1,5 @@
-// Step 1: the user picks the port the unit is connected to, or "Auto Detect". Skipped
-// when the command line named a port.
+// The port step: the user picks the port the unit is connected to, or "Auto Detect".
+// Skipped when the command line named a port.
 #pragma once
 
 #include "wizard/UpgradeStep.h"

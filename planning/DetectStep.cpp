@@ -6,8 +6,8 @@
 #include "planning/SettingsBackupOffer.h"
 #include "planning/UnitDetector.h"
 #include "planning/UpgradeSetup.h"
-#include "programmers/PanelHost.h"
-#include "programmers/SimplePanel.h"
+#include "wizard/PanelHost.h"
+#include "wizard/SimplePanel.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDetectStep, CUpgradeStep);
 

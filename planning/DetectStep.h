@@ -1,6 +1,6 @@
-// Step 2: finds the unit on the chosen port or on every port, reads its identity and
-// versions, and moves on by itself: to the not-found step, the hardware step or, after a
-// re-detection, the component step.
+// The detection step: finds the unit on the chosen port or on every port, reads its
+// identity and versions, and moves on by itself: to the not-found step, the hardware step
+// or, after a re-detection, the component step.
 #pragma once
 
 #include "wizard/UpgradeStep.h"

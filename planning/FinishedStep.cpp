@@ -23,7 +23,7 @@ constexpr int kSpacer = 10;
 
 wxWindow* CFinishedStep::CreatePanel(wxWindow* parent) {
   const CUpgradeSetup& setup = *m_setup;
-  for (int kind = 0; kind < kComponentCount; ++kind) {
+  for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
     if (!setup.m_result[kind].empty()) {
       wxLogMessage("result: %s: %s", setup.m_selected.GetComponentName(kind), setup.m_result[kind]);
     }
@@ -60,7 +60,7 @@ wxWindow* CFinishedStep::CreatePanel(wxWindow* parent) {
     sizer->Add(table, 0, 0, 0);
     addText(table, _("Module"))->SetFont(headerFont);
     addText(table, _("Result"))->SetFont(headerFont);
-    for (int kind = 0; kind < kComponentCount; ++kind) {
+    for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
       if (setup.m_result[kind].empty()) continue;
       addText(table, wxGetTranslation(setup.m_selected.GetComponentName(kind)));
       addText(table, wxGetTranslation(setup.m_result[kind]));

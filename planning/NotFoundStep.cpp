@@ -4,7 +4,7 @@
 #include <wx/intl.h>
 
 #include "planning/UpgradeSetup.h"
-#include "programmers/SimplePanel.h"
+#include "wizard/SimplePanel.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CNotFoundStep, CUpgradeStep);
 

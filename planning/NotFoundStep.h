@@ -1,5 +1,5 @@
-// Step 3: nothing answered on any port; tells the user what to check and leads back to
-// the port step.
+// The not-found step: nothing answered on any port; tells the user what to check and
+// leads back to the port step.
 #pragma once
 
 #include "wizard/UpgradeStep.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "planning/UpgradeSetup.h"
-#include "programmers/StepHost.h"
+#include "wizard/StepHost.h"
 #include "settings/SettingsBackup.h"
 
 void OfferSettingsBackup(CUpgradeSetup& setup, CStepHost& host) {

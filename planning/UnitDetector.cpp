@@ -9,7 +9,7 @@
 
 #include "planning/PortList.h"
 #include "planning/UpgradeSetup.h"
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "serial/UnitProtocol.h"
 #include "wizard/StepSequence.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "planning/PortProblem.h"
-#include "programmers/StepHost.h"
+#include "wizard/StepHost.h"
 #include "serial/ComPort.h"
 
 class CUpgradeSetup;

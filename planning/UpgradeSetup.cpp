@@ -18,7 +18,7 @@ void CUpgradeSetup::ResetState() {
   m_settings.Reset();
   m_settingsBackupPath.clear();
   m_settingsNotRestored = 0;
-  for (int i = 0; i < kComponentCount; ++i) {
+  for (int i = 0; i < COMPONENT_COUNT; ++i) {
     m_load[i] = false;
     m_result[i].clear();
   }

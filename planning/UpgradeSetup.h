@@ -17,9 +17,6 @@
 // How the unit was found.
 enum DetectMode { DETECT_NORMAL = 0, DETECT_BOOT_LOADER = 1, DETECT_RECOVERY = 2 };
 
-// Component kinds, the index of m_load and m_result.
-constexpr int kComponentCount = 7;
-
 // The model-family name shown before a unit is known.
 extern const wxChar* const kModelFamily;
 
@@ -69,8 +66,8 @@ class CUpgradeSetup {
   CBuildInfo m_unit;      // as the unit reported it
   wxString m_serialNumber;  // the unit's "Main.Serial" answer; empty when not asked or none
   CBuildInfo m_selected;  // the hardware to load firmware for
-  bool m_load[kComponentCount] = {};
-  wxString m_result[kComponentCount];
+  bool m_load[COMPONENT_COUNT] = {};  // indexed by ComponentKind, as m_result
+  wxString m_result[COMPONENT_COUNT];
   bool m_mainProgrammed = false;
   CUnitSettings m_settings;
   // The backup file this pass saved or offered and has not yet restored in full; empty when

@@ -4,7 +4,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/ResultTexts.h"
 
@@ -15,13 +14,7 @@ const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=DQ34$");
 }  // namespace
 
 CDq34Programmer::CDq34Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer)
-    : m_setup(setup), m_transfer(transfer), m_host(transfer.Host()) {}
-
-bool CDq34Programmer::Fail(const wxString& logLine, const wxChar* result) {
-  wxLogMessage("%s", logLine);
-  m_setup.m_result[COMPONENT_DSP] = result;
-  return false;
-}
+    : CModuleProgrammer(setup, transfer, COMPONENT_DSP) {}
 
 bool CDq34Programmer::Run() {
   const size_t length = m_setup.m_dq34.GetImageSize(0);
@@ -36,12 +29,8 @@ bool CDq34Programmer::Run() {
   }
   m_host.SetPhases({1.0});
 
-  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_dq34);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
-    m_setup.m_result[COMPONENT_DSP] = kResultError;
-    return false;
-  }
-  m_transfer.Port().Write(image, kHeaderBytes);
+  if (!DownloadLoader(BuiltinId::loader_dq34, kLoaderReady)) return false;
+  m_port.Write(image, kHeaderBytes);
   if (!m_transfer.ExpectAck(kHeaderAckTimeoutMs)) {
     return Fail("error initiating program mode", kResultError);
   }
@@ -54,9 +43,6 @@ bool CDq34Programmer::Run() {
     return Fail("checksum error", kResultChecksumError);
   }
   wxLogMessage("checksum OK");
-  wxLogMessage("DQ34 upgrade completed successfully");
-  m_setup.m_result[COMPONENT_DSP] = kResultOk;
-  m_host.SetLabel(wxGetTranslation("DSP Firmware Loaded Successfully"));
-  m_host.SetGauge(100);
-  return true;
+  return Succeed("DQ34 upgrade completed successfully",
+                 wxGetTranslation("DSP Firmware Loaded Successfully"));
 }

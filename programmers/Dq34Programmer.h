@@ -5,11 +5,9 @@
 
 #include <cstddef>
 
-#include "programmers/ModuleTransfer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CUpgradeSetup;
-
-class CDq34Programmer {
+class CDq34Programmer : private CModuleProgrammer {
  public:
   // Block count and check value, read by the module itself; sent unchanged.
   static constexpr size_t kHeaderBytes = 8;
@@ -24,11 +22,4 @@ class CDq34Programmer {
 
   // One programming run with the catalogue's image; sets the DSP result text.
   bool Run();
-
- private:
-  bool Fail(const wxString& logLine, const wxChar* result);
-
-  CUpgradeSetup& m_setup;
-  CModuleTransfer& m_transfer;
-  CStepHost& m_host;
 };

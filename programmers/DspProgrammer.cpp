@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "catalogue/UpgradeDataDSP.h"
-#include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/ResultTexts.h"
 #include "programmers/TransferClock.h"
@@ -38,13 +37,7 @@ CDspImageSet CDspImageSet::From(CUpgradeDataDSP& dsp) {
 }
 
 CDspProgrammer::CDspProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer)
-    : m_setup(setup), m_transfer(transfer), m_port(transfer.Port()), m_host(transfer.Host()) {}
-
-bool CDspProgrammer::Fail(const wxString& logLine, const wxChar* result) {
-  wxLogMessage("%s", logLine);
-  m_setup.m_result[COMPONENT_DSP] = result;
-  return false;
-}
+    : CModuleProgrammer(setup, transfer, COMPONENT_DSP) {}
 
 bool CDspProgrammer::Run() { return Run(CDspImageSet::From(m_setup.m_dsp)); }
 
@@ -59,11 +52,7 @@ bool CDspProgrammer::Run(const CDspImageSet& set) {
     return Fail("no DSP image to download", kResultError);
   }
 
-  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_dsp);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
-    m_setup.m_result[COMPONENT_DSP] = kResultError;
-    return false;
-  }
+  if (!DownloadLoader(BuiltinId::loader_dsp, kLoaderReady)) return false;
   wxLogMessage("%u image(s) to download", static_cast<unsigned>(n));
   m_host.SetPhases(set.weights);
   m_port.WriteByte(set.mask);
@@ -91,11 +80,8 @@ bool CDspProgrammer::Run(const CDspImageSet& set) {
     wxLogMessage("checksum OK image %u", static_cast<unsigned>(i + 1));
   }
 
-  wxLogMessage("DSP upgrade completed successfully");
-  m_setup.m_result[COMPONENT_DSP] = kResultOk;
-  m_host.SetLabel(wxGetTranslation("DSP Firmware Loaded Successfully"));
-  m_host.SetGauge(-1);
-  return true;
+  return Succeed("DSP upgrade completed successfully",
+                 wxGetTranslation("DSP Firmware Loaded Successfully"));
 }
 
 bool CDspProgrammer::DownloadImage(const CDspImageSet::Image& image, uint32_t& checksum) {

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "programmers/ModuleTransfer.h"
+#include "programmers/ModuleProgrammer.h"
 
 class CUpgradeDataDSP;
-class CUpgradeSetup;
 
 // What one run sends: the images in the order they go out, with the mask byte that tells
 // the board which of master and slave they are, the gauge phases and the time the board
@@ -30,7 +29,7 @@ struct CDspImageSet {
   static CDspImageSet From(CUpgradeDataDSP& dsp);
 };
 
-class CDspProgrammer {
+class CDspProgrammer : private CModuleProgrammer {
  public:
   // The board's "OK" that it is ready for the next image.
   static constexpr int kReadyTimeoutMs = 3000;
@@ -52,10 +51,4 @@ class CDspProgrammer {
   // what the board will report: the words' sum modulo 2^32, 0 replaced. False when the board was
   // not ready or the wizard closed.
   bool DownloadImage(const CDspImageSet::Image& image, uint32_t& checksum);
-  bool Fail(const wxString& logLine, const wxChar* result);
-
-  CUpgradeSetup& m_setup;
-  CModuleTransfer& m_transfer;
-  CComPort& m_port;
-  CStepHost& m_host;
 };

@@ -15,7 +15,7 @@ const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=LCD$");
 }  // namespace
 
 CLcdProgrammer::CLcdProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer)
-    : CComponentProgrammer(setup, transfer, COMPONENT_LCD) {}
+    : CModuleProgrammer(setup, transfer, COMPONENT_LCD) {}
 
 size_t CLcdProgrammer::DownloadLength(const uint8_t* image, size_t size) {
   size_t used = size;

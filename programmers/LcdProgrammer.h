@@ -6,16 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programmers/ComponentProgrammer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CLcdProgrammer : private CComponentProgrammer {
+class CLcdProgrammer : private CModuleProgrammer {
  public:
   // Program-mode request: the flash address where the image begins, then the block count.
   static constexpr uint32_t kFlashStart = 0x1D000000;
   static constexpr size_t kBlockBytes = 512;
   static constexpr size_t kWindowBytes = 8192;  // 16 blocks unacknowledged
   static constexpr int kAckTimeoutMs = 2000;
-  static constexpr uint8_t kErased = 0xFF;
 
   CLcdProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 

@@ -5,7 +5,7 @@
 
 #include "programmers/LumoraPanel.h"
 #include "programmers/LumoraView.h"
-#include "programmers/StepHost.h"
+#include "wizard/StepHost.h"
 #include "wizard/UpgradeStep.h"
 
 class CLumoraPanelHost : public CStepHost, public CLumoraView {

@@ -10,7 +10,7 @@
 #include "catalogue/FirmwareCatalogue.h"
 #include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "programmers/ResultTexts.h"
 
 namespace {
@@ -20,6 +20,16 @@ const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=Lumora$");
 constexpr int kGaugeFull = 100;
 
 enum { kGoOn = 0, kSucceeded = 1, kFailed = -1 };
+
+// The state of a status line while the card fetches the release (USB stick, else the
+// upgrade server); the other state is installing it.
+constexpr int kStateFetching = 1;
+// While fetching: no USB image, the card turns to the Internet.
+constexpr int kCodeNoUsbImage = 8;
+// While fetching, the card reports a USB image as its second step done.
+constexpr int kUsbImageSteps = 2;
+constexpr int kCodeNone = 0;
+constexpr int kStepDonePercent = 100;
 
 // The card's install error codes, from 1.
 const char* const kInstallErrors[] = {
@@ -94,7 +104,7 @@ bool CLumoraUpgrade::Run() {
 
   ShowStatus(wxGetTranslation("Initiating Lumora/OSD upgrade."), true, true);
   const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_lumora);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) return false;
+  if (!m_transfer.DownloadModuleLoader(loader.data, loader.size, kLoaderReady)) return false;
   if (!m_host.Pause(LongWait(kCardStartMs))) return false;
   for (const uint8_t byte : kStartBytes) m_port.WriteByte(byte);
 
@@ -117,37 +127,41 @@ bool CLumoraUpgrade::FollowCard() {
     } else if (status.Matches(line)) {
       long state = 0;
       status.GetMatch(line, 1).ToLong(&state);
-      const int result = OnStatus(
-          state, StatusNumber(status.GetMatch(line, 2)), StatusNumber(status.GetMatch(line, 3)),
-          StatusNumber(status.GetMatch(line, 4)), StatusNumber(status.GetMatch(line, 5)));
+      const int result =
+          OnStatus({static_cast<int>(state), StatusNumber(status.GetMatch(line, 2)),
+                    StatusNumber(status.GetMatch(line, 3)), StatusNumber(status.GetMatch(line, 4)),
+                    StatusNumber(status.GetMatch(line, 5))});
       if (result != kGoOn) return result == kSucceeded;
     }
   }
 }
 
-int CLumoraUpgrade::OnStatus(long state, int f2, int f3, int f4, int code) {
-  if (state == 1) {  // getting the release
-    if (code == 8) {
+int CLumoraUpgrade::OnStatus(const LumoraStatus& status) {
+  const int code = status.code;
+  if (status.state == kStateFetching) {
+    if (code == kCodeNoUsbImage) {
       ShowStatus(wxGetTranslation("USB Image not found."), true, false);
       ShowStatus(wxGetTranslation("Attempting to connect to Internet."), true, false);
-    } else if (f4 == 100 && f3 == 2) {
+    } else if (status.percent == kStepDonePercent && status.steps == kUsbImageSteps) {
       ShowStatus(wxGetTranslation("USB Image found."), true, false);
-    } else if (code != 0) {
+    } else if (code != kCodeNone) {
       ShowStatus(wxGetTranslation("Error connecting to upgrade server."), true, false);
       return kFailed;
     }
     return kGoOn;
   }
-  // State 2, installing: step f2 of f3, f4 percent of the step.
-  if (code == 0 && f3 == 1 && f2 == 1) {
+  // Installing.
+  if (code == kCodeNone && status.steps == 1 && status.step == 1) {
     ShowStatus(wxGetTranslation("Upgrade started."), true, false);
     return kGoOn;
   }
-  if (code == 0) {
-    ShowProgress(wxString::Format(wxGetTranslation("Step %d of %d (%d%%)"), f2, f3, f4));
-    m_view.SetGauge(std::clamp(f4, 0, kGaugeFull));
+  if (code == kCodeNone) {
+    ShowProgress(wxString::Format(wxGetTranslation("Step %d of %d (%d%%)"), status.step,
+                                  status.steps, status.percent));
+    m_view.SetGauge(std::clamp(status.percent, 0, kGaugeFull));
     // A card that counts no steps has not done the last one.
-    if (f4 == 100 && f3 == f2 && f3 > 0 && f3 != kOutOfRange) {
+    if (status.percent == kStepDonePercent && status.steps == status.step && status.steps > 0 &&
+        status.steps != kOutOfRange) {
       wxLogMessage("Lumora/OSD upgrade completed successfully");
       m_setup.m_result[COMPONENT_LUMORA] = kResultOk;
       return kSucceeded;

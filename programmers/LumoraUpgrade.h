@@ -13,6 +13,12 @@
 
 class CUpgradeSetup;
 
+// The numbers of one status line: the card's state, then step of steps and the step's
+// percentage while installing, and an error code (0 = none).
+struct LumoraStatus {
+  int state, step, steps, percent, code;
+};
+
 class CLumoraUpgrade {
  public:
   static constexpr int kButtonPollMs = 100;
@@ -53,7 +59,7 @@ class CLumoraUpgrade {
   // The card's lines until its result, an error, Cancel or the wizard's closing.
   bool FollowCard();
   // One status line; 1 = success, -1 = failure, 0 = go on.
-  int OnStatus(long state, int f2, int f3, int f4, int code);
+  int OnStatus(const LumoraStatus& status);
 
   CUpgradeSetup& m_setup;
   CModuleTransfer& m_transfer;

@@ -15,7 +15,7 @@ const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=LW82$");
 }  // namespace
 
 CLw82Programmer::CLw82Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer)
-    : CComponentProgrammer(setup, transfer, COMPONENT_VIDEO1) {}
+    : CModuleProgrammer(setup, transfer, COMPONENT_VIDEO1) {}
 
 bool CLw82Programmer::Run() {
   Begin("start ZP21 upgrade");

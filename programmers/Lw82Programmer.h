@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programmers/ComponentProgrammer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CLw82Programmer : private CComponentProgrammer {
+class CLw82Programmer : private CModuleProgrammer {
  public:
   static constexpr uint8_t kStart = 0x00;
   static constexpr size_t kBlockBytes = 128;

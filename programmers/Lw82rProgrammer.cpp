@@ -19,7 +19,7 @@ const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=LW82R$");
 }  // namespace
 
 CLw82rProgrammer::CLw82rProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer)
-    : CComponentProgrammer(setup, transfer, COMPONENT_VIDEO1) {}
+    : CModuleProgrammer(setup, transfer, COMPONENT_VIDEO1) {}
 
 CLw82rProgrammer::SectorChecksums CLw82rProgrammer::SectorCrcs(const uint8_t* image) {
   SectorChecksums crcs;

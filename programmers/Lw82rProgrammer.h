@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programmers/ComponentProgrammer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CLw82rProgrammer : private CComponentProgrammer {
+class CLw82rProgrammer : private CModuleProgrammer {
  public:
   static constexpr size_t kSectorBytes = 0x10000;
   static constexpr size_t kSectorCount = 112;

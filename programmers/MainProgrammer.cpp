@@ -12,9 +12,8 @@
 #include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "programmers/ResultTexts.h"
-#include "programmers/TransferClock.h"
 #include "serial/UnitProtocol.h"
 #include "settings/SettingsBackup.h"
 #include "wizard/StepSequence.h"
@@ -26,23 +25,15 @@ namespace {
 const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=MCU$");
 const wxChar* const kLoaderReadyAfterBootLoader = wxT("^Main.Upgrade=MCU$");
 
-constexpr int kDetectionStep = 2;
-
 // Why there is no backup when the unit would not stop sending its settings.
 const char* const kSettingsNotAllSent = wxTRANSLATE("the unit did not finish sending them");
 
 }  // namespace
 
 CMainProgrammer::CMainProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer)
-    : m_setup(setup), m_transfer(transfer), m_port(transfer.Port()), m_host(transfer.Host()) {}
+    : CModuleProgrammer(setup, transfer, COMPONENT_MAIN) {}
 
 bool CMainProgrammer::Pause(int milliseconds) { return m_host.Pause(milliseconds); }
-
-bool CMainProgrammer::Fail(const wxString& logLine, const wxChar* result) {
-  wxLogMessage("%s", logLine);
-  m_setup.m_result[COMPONENT_MAIN] = result;
-  return false;
-}
 
 int CMainProgrammer::Run() {
   const bool keepSettings = m_setup.m_detectMode == DETECT_NORMAL && !m_setup.m_fast;
@@ -57,7 +48,7 @@ int CMainProgrammer::Run() {
       if (saved == SettingsSaved::kStopped) return CModuleTransfer::kStopped;
       if (saved == SettingsSaved::kRefused) {
         m_setup.m_result[COMPONENT_MAIN] = kResultError;
-        return CModuleTransfer::kFinishedStep;
+        return kFinishedStep;
       }
     }
     ok = RunUpgrade();
@@ -73,7 +64,7 @@ int CMainProgrammer::Run() {
     if (m_host.IsClosing()) return CModuleTransfer::kStopped;
     if (answer != wxOK) {
       wxLogMessage("retry canceled");
-      return CModuleTransfer::kFinishedStep;
+      return kFinishedStep;
     }
     wxLogMessage("retry selected");
     ok = RetryAfterPowerCycle();
@@ -81,8 +72,8 @@ int CMainProgrammer::Run() {
   m_setup.m_mainProgrammed = true;
   if (!m_transfer.BreakAndSettle()) return CModuleTransfer::kStopped;
   if (keepSettings && !RestoreSettings()) return CModuleTransfer::kStopped;
-  if (m_setup.m_detectMode != DETECT_NORMAL) return CModuleTransfer::kFinishedStep;
-  return m_setup.m_redetect ? kDetectionStep : STEP_NEXT;
+  if (m_setup.m_detectMode != DETECT_NORMAL) return kFinishedStep;
+  return m_setup.m_redetect ? kDetectStep : STEP_NEXT;
 }
 
 CMainProgrammer::SettingsSaved CMainProgrammer::SaveSettings() {
@@ -157,18 +148,61 @@ bool CMainProgrammer::RunUpgrade() {
       wxLogMessage("hardware config error, using default");
     }
   }
-  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_mcu);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
-    m_setup.m_result[COMPONENT_MAIN] = kResultError;
-    return false;
-  }
+  if (!DownloadLoader(BuiltinId::loader_mcu, kLoaderReady)) return false;
   return ProgramMain();
+}
+
+CMainProgrammer::BootStatus CMainProgrammer::ReadStatus(size_t readMax) {
+  m_port.WriteByte(kReadStatus);
+  uint8_t bytes[kStatusReadMax] = {};
+  size_t received = 0;
+  m_port.Read(bytes, std::min(readMax, sizeof bytes), &received, kStatusTimeoutMs);
+  BootStatus status;
+  status.complete = received == kStatusBytes;
+  status.srd = bytes[0];
+  status.srd1 = bytes[1];
+  return status;
+}
+
+bool CMainProgrammer::ReadVersion(wxString& version) {
+  m_port.WriteByte(kVersionOutput);
+  char text[kVersionBytes];
+  if (!m_port.Read(text, sizeof text, kCommandAnswerTimeoutMs)) return false;
+  version = wxString::From8BitData(text, sizeof text);
+  return true;
+}
+
+bool CMainProgrammer::SetFastBaudRate() {
+  m_port.WriteByte(kSet57600);
+  if (!m_port.ExpectByte(kSet57600, kCommandAnswerTimeoutMs)) return false;
+  m_port.SetBaudRate(kFastBaud);
+  return true;
+}
+
+CMainProgrammer::BootStatus CMainProgrammer::CheckId() {
+  const BuiltinBlob id = GetBuiltin(BuiltinId::mcu_id_code);
+  std::vector<uint8_t> command = {
+      kIdCheck, static_cast<uint8_t>(kIdAddress), static_cast<uint8_t>(kIdAddress >> 8),
+      static_cast<uint8_t>(kIdAddress >> 16), static_cast<uint8_t>(id.size)};
+  command.insert(command.end(), id.data, id.data + id.size);
+  m_port.Write(command.data(), command.size());
+  return ReadStatus(kStatusBytes);
+}
+
+void CMainProgrammer::DownloadRamProgram() {
+  const BuiltinBlob program = GetBuiltin(BuiltinId::mcu_ram_program);
+  uint8_t sum = 0;
+  for (uint32_t i = 0; i < program.size; ++i) sum = static_cast<uint8_t>(sum + program.data[i]);
+  std::vector<uint8_t> command = {kDownload, static_cast<uint8_t>(program.size),
+                                  static_cast<uint8_t>(program.size >> 8), sum};
+  command.insert(command.end(), program.data, program.data + program.size);
+  m_port.Write(command.data(), command.size());
 }
 
 bool CMainProgrammer::SyncBootLoader() {
   m_port.SetBaudRate(kSyncBaud);
   m_port.Purge();
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < kSyncAttempts; ++attempt) {
     if (attempt > 0 && !Pause(LongWait(kSyncRetryPauseMs))) return false;
     for (int i = 0; i < kSyncByteCount; ++i) {
       m_port.WriteByte(kSyncByte);
@@ -178,11 +212,7 @@ bool CMainProgrammer::SyncBootLoader() {
     if (!Pause(kEchoWaitMs)) return false;
     // Only an echo that is already here counts.
     if (!m_port.ExpectByte(kSet9600, 0)) continue;
-    m_port.WriteByte(kReadStatus);
-    uint8_t status[kStatusReadMax];
-    size_t received = 0;
-    m_port.Read(status, sizeof status, &received, kStatusTimeoutMs);
-    if (received == 2 && (status[0] & kSrdReady) != 0) {
+    if (ReadStatus(kStatusReadMax).Ready()) {
       wxLogMessage("synced with Renesas boot loader");
       return true;
     }
@@ -191,46 +221,20 @@ bool CMainProgrammer::SyncBootLoader() {
 }
 
 bool CMainProgrammer::ProgramViaBootLoader() {
-  m_port.WriteByte(kVersionOutput);
-  char version[kVersionBytes];
-  if (m_port.Read(version, sizeof version, kCommandAnswerTimeoutMs)) {
-    wxLogMessage("Renesas boot loader version: %s",
-                 wxString::From8BitData(version, sizeof version));
+  wxString version;
+  if (ReadVersion(version)) {
+    wxLogMessage("Renesas boot loader version: %s", version);
   } else {
     wxLogMessage("could not determine Renesas boot loader version");
   }
-
-  m_port.WriteByte(kSet57600);
-  if (!m_port.ExpectByte(kSet57600, kCommandAnswerTimeoutMs)) {
-    return Fail("error setting boot loader to 57600", kResultError);
-  }
-  m_port.SetBaudRate(kFastBaud);
-
-  const BuiltinBlob id = GetBuiltin(BuiltinId::mcu_id_code);
-  std::vector<uint8_t> idCheck = {
-      kIdCheck, static_cast<uint8_t>(kIdAddress), static_cast<uint8_t>(kIdAddress >> 8),
-      static_cast<uint8_t>(kIdAddress >> 16), static_cast<uint8_t>(id.size)};
-  idCheck.insert(idCheck.end(), id.data, id.data + id.size);
-  m_port.Write(idCheck.data(), idCheck.size());
-
-  m_port.WriteByte(kReadStatus);
-  uint8_t status[2] = {0, 0};
-  size_t received = 0;
-  m_port.Read(status, sizeof status, &received, kCommandAnswerTimeoutMs);
-  if (received != 2 || (status[0] & kSrdReady) == 0 ||
-      (status[1] & kSrd1IdVerified) != kSrd1IdVerified) {
+  if (!SetFastBaudRate()) return Fail("error setting boot loader to 57600", kResultError);
+  const BootStatus status = CheckId();
+  if (!status.IdVerified()) {
     return Fail(
-        wxString::Format("read invalid boot loader status: %02X %02X", status[0], status[1]),
+        wxString::Format("read invalid boot loader status: %02X %02X", status.srd, status.srd1),
         kResultError);
   }
-
-  const BuiltinBlob program = GetBuiltin(BuiltinId::mcu_ram_program);
-  uint8_t sum = 0;
-  for (uint32_t i = 0; i < program.size; ++i) sum = static_cast<uint8_t>(sum + program.data[i]);
-  std::vector<uint8_t> download = {kDownload, static_cast<uint8_t>(program.size),
-                                   static_cast<uint8_t>(program.size >> 8), sum};
-  download.insert(download.end(), program.data, program.data + program.size);
-  m_port.Write(download.data(), download.size());
+  DownloadRamProgram();
 
   if (!Pause(kRamProgramStartMs)) return false;
   m_port.SetBaudRate(kLoaderBaud);
@@ -271,7 +275,7 @@ bool CMainProgrammer::ProgramMain() {
     if (pages < kPagesMinBlocks) {
       // All erased except the top pages KiB, which go first.
       erased.assign(image, image + length);
-      std::fill(erased.begin(), erased.end() - pages * kBlockBytes, 0xFF);
+      std::fill(erased.begin(), erased.end() - pages * kBlockBytes, kErased);
       data = erased.data();
     }
     wxLogMessage(
@@ -280,44 +284,24 @@ bool CMainProgrammer::ProgramMain() {
         pages, stopAfter);
   }
 
-  const CTransferClock clock(length);
-  size_t outstanding = 0;
-  for (size_t sent = 0; sent < stopAfter; ++sent) {
+  // From the top of the image down: the vectors and the configuration word go first.
+  const size_t sendBytes = stopAfter * kBlockBytes;
+  if (!m_transfer.SendBlocks(data + length - sendBytes, sendBytes, kBlockBytes, kWindowBytes,
+                             kAckTimeoutMs, CModuleTransfer::BlockOrder::kTopDown)) {
+    // A closing wizard is no load error.
     if (m_host.IsClosing()) return false;
-    m_host.SetGauge(Percent(sent * kBlockBytes, length));
-    m_host.ShowTimeLeft(clock.SecondsLeft(sent * kBlockBytes));
-    if (outstanding == kWindowBlocks) {
-      if (!m_transfer.ExpectAck(kAckTimeoutMs)) {
-        m_host.ShowTimeLeft(-1);
-        return Fail("programming error", kResultProgramError);
-      }
-      --outstanding;
-    }
-    // From the top of the image down: the vectors and the configuration word go first.
-    m_port.Write(data + length - (sent + 1) * kBlockBytes, kBlockBytes);
-    ++outstanding;
+    return Fail("programming error", kResultProgramError);
   }
   if (stopAfter < blockCount) {
-    m_host.ShowTimeLeft(-1);
     Pause(LongWait(kPagesStopPauseMs));
     return false;
   }
-  for (; outstanding > 0; --outstanding) {
-    if (!m_transfer.ExpectAck(kAckTimeoutMs)) {
-      m_host.ShowTimeLeft(-1);
-      return Fail("programming error", kResultProgramError);
-    }
-  }
-  m_host.ShowTimeLeft(-1);
   wxLogMessage("program OK");
 
   if (!m_transfer.VerifyChecksum(Crc32(data, length), kChecksumTimeoutMs)) {
     return Fail("checksum error", kResultChecksumError);
   }
   wxLogMessage("checksum OK");
-  wxLogMessage("main upgrade completed successfully");
-  m_setup.m_result[COMPONENT_MAIN] = kResultOk;
-  m_host.SetLabel(wxGetTranslation("Main Firmware Loaded Successfully"));
-  m_host.SetGauge(100);
-  return true;
+  return Succeed("main upgrade completed successfully",
+                 wxGetTranslation("Main Firmware Loaded Successfully"));
 }

@@ -6,13 +6,12 @@
 
 #include <cstdint>
 
-#include "programmers/ModuleTransfer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CUpgradeSetup;
-
-class CMainProgrammer {
+class CMainProgrammer : private CModuleProgrammer {
  public:
   // Renesas serial boot loader.
+  static constexpr int kSyncAttempts = 2;
   static constexpr int kSyncBaud = 9600;
   static constexpr int kFastBaud = 57600;
   static constexpr int kLoaderBaud = 115200;
@@ -23,6 +22,8 @@ class CMainProgrammer {
   static constexpr int kEchoWaitMs = 100;
   static constexpr uint8_t kReadStatus = 0x70;
   static constexpr int kStatusTimeoutMs = 1000;
+  static constexpr size_t kStatusBytes = 2;  // SRD, SRD1
+  // While syncing, a longer read shows a boot loader that says more than its status.
   static constexpr size_t kStatusReadMax = 256;
   static constexpr int kSyncRetryPauseMs = 2000;
   static constexpr uint8_t kVersionOutput = 0xFB;
@@ -39,9 +40,8 @@ class CMainProgrammer {
 
   // Main-firmware loader.
   static constexpr size_t kBlockBytes = 1024;
-  static constexpr size_t kWindowBlocks = 8;
+  static constexpr size_t kWindowBytes = 8 * kBlockBytes;  // 8 blocks unacknowledged
   static constexpr int kAckTimeoutMs = 10000;
-  static constexpr int kChecksumTimeoutMs = 10000;
 
   // Settings restore.
   static constexpr int kAfterRestoreMs = 1000;
@@ -71,16 +71,31 @@ class CMainProgrammer {
  private:
   enum class SettingsSaved { kSaved, kRefused, kStopped };
 
+  // The boot loader's status registers; complete when exactly their two bytes came.
+  struct BootStatus {
+    bool complete = false;
+    uint8_t srd = 0;
+    uint8_t srd1 = 0;
+    bool Ready() const { return complete && (srd & kSrdReady) != 0; }
+    bool IdVerified() const { return Ready() && (srd1 & kSrd1IdVerified) == kSrd1IdVerified; }
+  };
+
+  // One function per boot loader command, in the order the boot loader path uses them.
+  // Reads up to readMax bytes within kStatusTimeoutMs.
+  BootStatus ReadStatus(size_t readMax);
+  // The boot loader's 8-byte version text; false when it did not all come.
+  bool ReadVersion(wxString& version);
+  // Asks for 57600 baud and, once it is echoed, switches the port.
+  bool SetFastBaudRate();
+  // Sends the built-in ID code; the status read after it says whether it matched.
+  BootStatus CheckId();
+  // Sends the built-in RAM program with its length and 8-bit sum; the boot loader starts it.
+  void DownloadRamProgram();
+
   bool Pause(int milliseconds);
   // Reads the settings and writes the backup; when that fails, asks whether to load without
   // one (an automatic run does not). kSaved also when the user chose to go on without it.
   SettingsSaved SaveSettings();
   // False when the wizard closed during the pause after it.
   bool RestoreSettings();
-  bool Fail(const wxString& logLine, const wxChar* result);
-
-  CUpgradeSetup& m_setup;
-  CModuleTransfer& m_transfer;
-  CComPort& m_port;
-  CStepHost& m_host;
 };

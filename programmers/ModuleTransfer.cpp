@@ -7,9 +7,10 @@
 
 #include <algorithm>
 
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "programmers/TransferClock.h"
 #include "serial/UnitProtocol.h"
+#include "wizard/StepSequence.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ bool CModuleTransfer::BreakAndSettle() {
   return m_host.Pause(LongWait(kSettleAfterBreakMs));
 }
 
-bool CModuleTransfer::DownloadBootLoader(const uint8_t* loader, size_t length,
-                                         const wxString& readyPattern) {
+bool CModuleTransfer::DownloadModuleLoader(const uint8_t* loader, size_t length,
+                                           const wxString& readyPattern) {
   m_port.SendCommand(wxT("Main.Upgrade=Boot"), true, true);
   if (m_port.WaitForMatch(wxT("^Main\\.Upgrade=OK$"), true, kBootAnswerTimeoutMs) &&
       m_host.Pause(kBeforeLoaderMs)) {
@@ -94,7 +95,7 @@ bool CModuleTransfer::ExpectAck(int ackTimeoutMs) {
 }
 
 bool CModuleTransfer::SendBlocks(const uint8_t* data, size_t length, size_t blockSize,
-                                 size_t windowBytes, int ackTimeoutMs) {
+                                 size_t windowBytes, int ackTimeoutMs, BlockOrder order) {
   if (length == 0) return true;
   // A window smaller than a block still lets one block go at a time.
   const size_t window = std::max<size_t>(1, windowBytes / blockSize);
@@ -115,10 +116,12 @@ bool CModuleTransfer::SendBlocks(const uint8_t* data, size_t length, size_t bloc
       --outstanding;
     }
     if (ok) {
+      const size_t block = std::min(length - sent, blockSize);
+      const size_t offset = order == BlockOrder::kTopDown ? length - sent - block : sent;
       // A short write shows as a missing acknowledgement.
-      m_port.Write(data + sent, std::min(length - sent, blockSize));
+      m_port.Write(data + offset, block);
       ++outstanding;
-      sent += std::min(length - sent, blockSize);
+      sent += block;
     }
   }
   for (; ok && outstanding > 0; --outstanding) ok = ExpectAck(ackTimeoutMs);

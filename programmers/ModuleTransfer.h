@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "programmers/StepHost.h"
+#include "wizard/StepHost.h"
 #include "serial/ComPort.h"
 
 class CModuleTransfer {
@@ -32,8 +32,6 @@ class CModuleTransfer {
 
   // RunWithRetry's result when the wizard closed: no step is to be requested.
   static constexpr int kStopped = -1;
-  // The finished step, where Cancel on the retry question leads.
-  static constexpr int kFinishedStep = 17;
 
   CModuleTransfer(CComPort& port, CStepHost& host);
   CModuleTransfer(const CModuleTransfer&) = delete;
@@ -44,7 +42,7 @@ class CModuleTransfer {
 
   // Runs runUpgrade until it succeeds or the user gives up, with a break and a settling
   // pause after every attempt and the retry question after a failure. Returns the step to
-  // request: nextStep after success or Skip, the finished step after Cancel, kStopped
+  // request: nextStep after success or Skip, kFinishedStep after Cancel, kStopped
   // when the wizard closed meanwhile.
   int RunWithRetry(const wxString& moduleName, int nextStep,
                    const std::function<bool()>& runUpgrade);
@@ -54,21 +52,26 @@ class CModuleTransfer {
   // A 50 ms break, then 2 s for the unit to settle. False when the wizard closed.
   bool BreakAndSettle();
 
-  // "Main.Upgrade=Boot", "Main.Upgrade=OK", the loader's bytes, then a line matching
-  // readyPattern (case-insensitive). Logs "download boot loader OK" or "... error".
-  bool DownloadBootLoader(const uint8_t* loader, size_t length, const wxString& readyPattern);
+  // Puts a module's loader program into the unit: "Main.Upgrade=Boot", "Main.Upgrade=OK",
+  // the loader's bytes, then a line matching readyPattern (case-insensitive). Logs
+  // "download boot loader OK" or "... error" (the log's long-standing wording).
+  bool DownloadModuleLoader(const uint8_t* loader, size_t length, const wxString& readyPattern);
   // The module loader's ready line (case-insensitive), with its line end consumed so the
   // module's binary answers that follow start clean.
   bool WaitForReady(const wxString& readyPattern, int timeoutMs);
 
-  // Sends length bytes in blocks of blockSize (the last one short), keeping at most
+  // The order blocks leave in: from the start of the data, or from its end down (the last
+  // block first; a short piece, if any, is then the start of the data and goes last).
+  enum class BlockOrder { kUpward, kTopDown };
+
+  // Sends length bytes in blocks of blockSize (one of them short), keeping at most
   // windowBytes / blockSize blocks unacknowledged; each block is answered with "OK"
   // within ackTimeoutMs. Before each block the gauge shows the percentage sent of this
   // transfer and the time-left note is updated. False at the first missing or wrong
   // acknowledgement, or once the wizard is closing; nothing is resent. Length 0 sends
   // nothing and touches no gauge.
   bool SendBlocks(const uint8_t* data, size_t length, size_t blockSize, size_t windowBytes,
-                  int ackTimeoutMs);
+                  int ackTimeoutMs, BlockOrder order = BlockOrder::kUpward);
   // Waits for one "OK" acknowledgement.
   bool ExpectAck(int ackTimeoutMs);
 

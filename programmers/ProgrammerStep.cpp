@@ -1,10 +1,15 @@
 // The shared skeleton of the programmer steps.
 #include "programmers/ProgrammerStep.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include "planning/UpgradeSetup.h"
-#include "programmers/SimplePanel.h"
+#include "wizard/SimplePanel.h"
+
+wxString CProgrammerStep::LoadingText() const { return wxGetTranslation(m_loadingText); }
+
+wxString CProgrammerStep::ModuleName() const { return wxGetTranslation(m_moduleName); }
 
 wxWindow* CProgrammerStep::CreatePanel(wxWindow* parent) {
   m_simple = new SimplePanel(parent);

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "programmers/ModuleTransfer.h"
-#include "programmers/PanelHost.h"
+#include "wizard/PanelHost.h"
 #include "wizard/UpgradeStep.h"
 
 class SimplePanel;
@@ -21,10 +21,13 @@ class CProgrammerStep : public CUpgradeStep {
   void* Entry() override;
 
  protected:
-  // The translated status line while the step works ("Loading Main Firmware...").
-  virtual wxString LoadingText() const = 0;
-  // The translated module name of the retry question.
-  virtual wxString ModuleName() const = 0;
+  // loadingText: the status line while the step works ("Loading Main Firmware...");
+  // moduleName: the module the retry question names. Both untranslated (wxTRANSLATE).
+  CProgrammerStep(const char* loadingText, const char* moduleName)
+      : m_loadingText(loadingText), m_moduleName(moduleName) {}
+
+  wxString LoadingText() const;
+  wxString ModuleName() const;
 
   // Worker thread, inside Entry: the operations on the shared port.
   CModuleTransfer& Transfer() { return *m_transfer; }
@@ -34,6 +37,8 @@ class CProgrammerStep : public CUpgradeStep {
   SimplePanel* m_simple = nullptr;
 
  private:
+  const char* m_loadingText;
+  const char* m_moduleName;
   std::unique_ptr<CPanelHost> m_host;
   std::unique_ptr<CModuleTransfer> m_transfer;
 };

@@ -1,4 +1,4 @@
-// Step 14: the Lumora card upgrade. The card fetches its release itself; the step shows its
+// The Lumora card upgrade step. The card fetches its release itself; the step shows its
 // own panel with a Start / Cancel button and runs the card dialogue on its worker.
 #pragma once
 

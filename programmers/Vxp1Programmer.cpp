@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/ResultTexts.h"
 
@@ -18,13 +17,7 @@ const wxChar* const kLoaderReady = wxT("^Video\\.Upgrade=MCU$");
 }  // namespace
 
 CVxp1Programmer::CVxp1Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer)
-    : m_setup(setup), m_transfer(transfer), m_port(transfer.Port()), m_host(transfer.Host()) {}
-
-bool CVxp1Programmer::Fail(const wxString& logLine, const wxChar* result) {
-  wxLogMessage("%s", logLine);
-  m_setup.m_result[COMPONENT_VIDEO1] = result;
-  return false;
-}
+    : CModuleProgrammer(setup, transfer, COMPONENT_VIDEO1) {}
 
 bool CVxp1Programmer::Run() {
   const uint8_t* image = m_setup.m_vxp1.GetImageData(0);
@@ -32,24 +25,20 @@ bool CVxp1Programmer::Run() {
   wxLogMessage("start ZP41 MCU upgrade");
   m_host.SetPhases({std::begin(kPhaseWeights), std::end(kPhaseWeights)});
 
-  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_vxp1);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
-    m_setup.m_result[COMPONENT_VIDEO1] = kResultError;
-    return false;
-  }
-  m_host.SetPhase(0);
+  if (!DownloadLoader(BuiltinId::loader_vxp1, kLoaderReady)) return false;
+  m_host.SetPhase(kPhaseStart);
   m_host.AnimateGauge(100, kStartGlideMs);
   if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
     return Fail("error initiating program mode", kResultError);
   }
   if (!m_transfer.ExpectAck(kEraseTimeoutMs)) return Fail("error erasing flash", kResultEraseError);
 
-  m_host.SetPhase(1);
+  m_host.SetPhase(kPhaseTransfer);
   if (!m_transfer.SendBlocks(image, length, kBlockBytes, kWindowBytes, kAckTimeoutMs)) {
     return Fail("programming error", kResultProgramError);
   }
   wxLogMessage("program OK");
-  m_host.SetPhase(2);
+  m_host.SetPhase(kPhaseVerify);
   m_host.AnimateGauge(100, kVerifyGlideMs);
 
   // Every block's reply is read, also after a failed one, so none is left on the line.
@@ -68,9 +57,6 @@ bool CVxp1Programmer::Run() {
   }
   if (!verified) return false;
   wxLogMessage("checksum OK");
-  wxLogMessage("ZP41 MCU upgrade completed successfully");
-  m_setup.m_result[COMPONENT_VIDEO1] = kResultOk;
-  m_host.SetLabel(wxGetTranslation("Video MCU Firmware Loaded Successfully"));
-  m_host.SetGauge(-1);
-  return true;
+  return Succeed("ZP41 MCU upgrade completed successfully",
+                 wxGetTranslation("Video MCU Firmware Loaded Successfully"));
 }

@@ -5,14 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
-#include "programmers/ModuleTransfer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CUpgradeSetup;
-
-class CVxp1Programmer {
+class CVxp1Programmer : private CModuleProgrammer {
  public:
-  static constexpr int kProgramModeTimeoutMs = 1000;
   static constexpr int kEraseTimeoutMs = 10000;
   static constexpr size_t kBlockBytes = 128;
   static constexpr size_t kWindowBytes = 8192;  // 64 blocks
@@ -22,19 +20,13 @@ class CVxp1Programmer {
   // Gauge: the glides cover the module's silent spells, each shorter than its wait.
   static constexpr int kStartGlideMs = 8500;   // program mode and erase
   static constexpr int kVerifyGlideMs = 1400;  // the block replies
-  // Phases: module start and erase, transfer, verification.
+  // Gauge phases, the index of kPhaseWeights.
+  enum Phase { kPhaseStart, kPhaseTransfer, kPhaseVerify, kPhaseCount };
   static constexpr double kPhaseWeights[] = {0.429, 0.5, 0.071};
+  static_assert(std::size(kPhaseWeights) == kPhaseCount);
 
   CVxp1Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 
   // One attempt; writes the Video 1 result text. True = programmed and verified.
   bool Run();
-
- private:
-  bool Fail(const wxString& logLine, const wxChar* result);
-
-  CUpgradeSetup& m_setup;
-  CModuleTransfer& m_transfer;
-  CComPort& m_port;
-  CStepHost& m_host;
 };

@@ -6,7 +6,6 @@
 
 #include <iterator>
 
-#include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
 #include "programmers/ResultTexts.h"
@@ -18,13 +17,7 @@ const wxChar* const kLoaderReady = wxT("^Video\\.Upgrade=VXP$");
 }  // namespace
 
 CVxp2Programmer::CVxp2Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer)
-    : m_setup(setup), m_transfer(transfer), m_port(transfer.Port()), m_host(transfer.Host()) {}
-
-bool CVxp2Programmer::Fail(const wxString& logLine, const wxChar* result) {
-  wxLogMessage("%s", logLine);
-  m_setup.m_result[COMPONENT_VIDEO2] = result;
-  return false;
-}
+    : CModuleProgrammer(setup, transfer, COMPONENT_VIDEO2) {}
 
 bool CVxp2Programmer::CheckParts() {
   for (int part = 0; part < kPartCount; ++part) {
@@ -62,12 +55,8 @@ bool CVxp2Programmer::Run() {
   m_host.SetPhases({std::begin(kPhaseWeights), std::end(kPhaseWeights)});
   if (!CheckParts()) return false;
 
-  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_vxp2);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
-    m_setup.m_result[COMPONENT_VIDEO2] = kResultError;
-    return false;
-  }
-  m_host.SetPhase(0);
+  if (!DownloadLoader(BuiltinId::loader_vxp2, kLoaderReady)) return false;
+  m_host.SetPhase(kPhaseStart);
   m_host.AnimateGauge(100, kStartGlideMs);
   if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
     return Fail("error initiating program mode", kResultError);
@@ -77,13 +66,13 @@ bool CVxp2Programmer::Run() {
   if (!SendDriver(kSerialDriver, "error loading serial device driver")) return false;
   wxLogMessage("programming serial flash");
   m_transfer.WriteUInt32(m_size[kSerialFlash]);
-  m_host.SetPhase(1);
+  m_host.SetPhase(kPhaseSerialFlash);
   if (!m_transfer.SendBlocks(m_data[kSerialFlash], m_size[kSerialFlash], kBlockBytes, kWindowBytes,
                              kSerialAckTimeoutMs)) {
     return Fail("programming error", kResultProgramError);
   }
   wxLogMessage("program OK");
-  m_host.SetPhase(2);
+  m_host.SetPhase(kPhaseSerialVerify);
   m_host.AnimateGauge(100, kSerialVerifyGlideMs);
   if (!m_transfer.VerifyChecksum(Crc32(m_data[kSerialFlash], m_size[kSerialFlash]),
                                  kChecksumTimeoutMs)) {
@@ -100,25 +89,22 @@ bool CVxp2Programmer::Run() {
   const uint8_t* parallel = m_data[kParallelFlash];
   const uint32_t size = m_size[kParallelFlash];
   m_transfer.WriteUInt32(size);
-  m_host.SetPhase(3);
+  m_host.SetPhase(kPhaseParallelFlash);
   bool sent = m_transfer.SendBlocks(parallel + kParallelHeadBytes, size - kParallelHeadBytes,
                                     kBlockBytes, kWindowBytes, kParallelAckTimeoutMs);
   if (sent) {
-    m_host.SetPhase(4);
+    m_host.SetPhase(kPhaseParallelHead);
     sent = m_transfer.SendBlocks(parallel, kParallelHeadBytes, kBlockBytes, kWindowBytes,
                                  kHeadAckTimeoutMs);
   }
   if (!sent) return Fail("programming error", kResultProgramError);
   wxLogMessage("program OK");
-  m_host.SetPhase(5);
+  m_host.SetPhase(kPhaseParallelVerify);
   m_host.AnimateGauge(100, kParallelVerifyGlideMs);
   if (!m_transfer.VerifyChecksum(Crc32(parallel, size), kChecksumTimeoutMs)) {
     return Fail("checksum error", kResultChecksumError);
   }
   wxLogMessage("checksum OK");
-  wxLogMessage("ZP41 VXP upgrade completed successfully");
-  m_setup.m_result[COMPONENT_VIDEO2] = kResultOk;
-  m_host.SetLabel(wxGetTranslation("Video MCU Firmware Loaded Successfully"));
-  m_host.SetGauge(-1);
-  return true;
+  return Succeed("ZP41 VXP upgrade completed successfully",
+                 wxGetTranslation("Video MCU Firmware Loaded Successfully"));
 }

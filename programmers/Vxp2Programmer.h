@@ -6,12 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
-#include "programmers/ModuleTransfer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CUpgradeSetup;
-
-class CVxp2Programmer {
+class CVxp2Programmer : private CModuleProgrammer {
  public:
   // Parts of the VXP image set, in the order they are sent.
   static constexpr int kSerialDriver = 0;
@@ -34,9 +33,19 @@ class CVxp2Programmer {
   static constexpr int kStartGlideMs = 6500;
   static constexpr int kSerialVerifyGlideMs = 36400;
   static constexpr int kParallelVerifyGlideMs = 22300;
-  // Phases: module start, serial flash transfer, its verification, parallel flash without
-  // its head, the head, parallel flash verification.
+  // Gauge phases, the index of kPhaseWeights. The parallel flash goes without its head
+  // first, then the head.
+  enum Phase {
+    kPhaseStart,
+    kPhaseSerialFlash,
+    kPhaseSerialVerify,
+    kPhaseParallelFlash,
+    kPhaseParallelHead,
+    kPhaseParallelVerify,
+    kPhaseCount
+  };
   static constexpr double kPhaseWeights[] = {0.053, 0.265, 0.295, 0.206, 0.001, 0.18};
+  static_assert(std::size(kPhaseWeights) == kPhaseCount);
 
   CVxp2Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 
@@ -46,12 +55,7 @@ class CVxp2Programmer {
  private:
   bool CheckParts();
   bool SendDriver(int part, const char* failureLine);
-  bool Fail(const wxString& logLine, const wxChar* result);
 
-  CUpgradeSetup& m_setup;
-  CModuleTransfer& m_transfer;
-  CComPort& m_port;
-  CStepHost& m_host;
   const uint8_t* m_data[kPartCount] = {};
   uint32_t m_size[kPartCount] = {};
 };

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
 #include "programmers/ResultTexts.h"
@@ -25,13 +24,7 @@ const CZp61Programmer::Section CZp61Programmer::kSections[kSectionCount] = {
 };
 
 CZp61Programmer::CZp61Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer)
-    : m_setup(setup), m_transfer(transfer), m_port(transfer.Port()), m_host(transfer.Host()) {}
-
-bool CZp61Programmer::Fail(const wxString& logLine, const wxChar* result) {
-  wxLogMessage("%s", logLine);
-  m_setup.m_result[COMPONENT_VIDEO1] = result;
-  return false;
-}
+    : CModuleProgrammer(setup, transfer, COMPONENT_VIDEO1) {}
 
 bool CZp61Programmer::Run() {
   wxLogMessage("start ZP25/ZP25e/ZP61/ZP63 upgrade");
@@ -54,11 +47,7 @@ bool CZp61Programmer::Run() {
   for (const uint32_t s : size) weights.push_back(s / total);
   m_host.SetPhases(weights);
 
-  const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_zp61);
-  if (!m_transfer.DownloadBootLoader(loader.data, loader.size, kLoaderReady)) {
-    m_setup.m_result[COMPONENT_VIDEO1] = kResultError;
-    return false;
-  }
+  if (!DownloadLoader(BuiltinId::loader_zp61, kLoaderReady)) return false;
   if (!m_port.ScanForBytes(kBoot, sizeof kBoot, kBootByteTimeoutMs)) {
     return Fail("error starting upgrade", kResultError);
   }
@@ -66,11 +55,8 @@ bool CZp61Programmer::Run() {
     m_host.SetPhase(i);
     if (!ProgramSection(kSections[i], data[i], size[i])) return false;
   }
-  wxLogMessage("ZP25/ZP61 upgrade completed successfully");
-  m_setup.m_result[COMPONENT_VIDEO1] = kResultOk;
-  m_host.SetLabel(wxGetTranslation("Video Firmware Loaded Successfully"));
-  m_host.SetGauge(100);
-  return true;
+  return Succeed("ZP25/ZP61 upgrade completed successfully",
+                 wxGetTranslation("Video Firmware Loaded Successfully"));
 }
 
 bool CZp61Programmer::ProgramSection(const Section& section, const uint8_t* data, uint32_t size) {

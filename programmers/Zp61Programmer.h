@@ -7,11 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programmers/ModuleTransfer.h"
+#include "programmers/ModuleProgrammer.h"
 
-class CUpgradeSetup;
-
-class CZp61Programmer {
+class CZp61Programmer : private CModuleProgrammer {
  public:
   static constexpr int kSectionCount = 3;
   static constexpr int kBootByteTimeoutMs = 5000;  // per byte before "BOOT"
@@ -19,7 +17,6 @@ class CZp61Programmer {
   static constexpr int kEraseTimeoutMs = 3000;
   static constexpr size_t kWindowBytes = 2048;
   static constexpr int kAckTimeoutMs = 3000;
-  static constexpr int kChecksumTimeoutMs = 10000;
 
   struct Section {
     const wxChar* name;  // in the log lines
@@ -34,10 +31,4 @@ class CZp61Programmer {
 
  private:
   bool ProgramSection(const Section& section, const uint8_t* data, uint32_t size);
-  bool Fail(const wxString& logLine, const wxChar* result);
-
-  CUpgradeSetup& m_setup;
-  CModuleTransfer& m_transfer;
-  CComPort& m_port;
-  CStepHost& m_host;
 };

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -166,12 +167,22 @@ class ProcDir {
 struct DeviceUse {
   bool holdsDevice = false;
   std::vector<std::string> masters;  // descriptors of pseudo-terminal masters, to check later
+  bool cutShort = false;  // the scan ran out of time before the last descriptor
 };
 
-DeviceUse ScanDescriptors(ProcDir& fds, dev_t device, bool isPty) {
+// A process with a great many descriptors looks at the clock every this many of them.
+constexpr unsigned kDescriptorsPerClockLook = 256;
+
+DeviceUse ScanDescriptors(ProcDir& fds, dev_t device, bool isPty,
+                          std::chrono::steady_clock::time_point deadline) {
   DeviceUse use;
   const size_t devPrefixLength = std::strlen(kDevPrefix);
+  unsigned seen = 0;
   while (const char* fd = fds.NextNumber()) {
+    if (++seen % kDescriptorsPerClockLook == 0 && std::chrono::steady_clock::now() >= deadline) {
+      use.cutShort = true;
+      break;
+    }
     char target[PATH_MAX];
     const ssize_t n = readlinkat(fds.Fd(), fd, target, sizeof target - 1);
     if (n <= ssize_t(devPrefixLength) || std::memcmp(target, kDevPrefix, devPrefixLength) != 0) {
@@ -267,8 +278,11 @@ void CPortLockFile::Release() {
   m_path.clear();
 }
 
-pid_t FindOtherHolder(const std::string& devicePath, wxString& name) {
+pid_t FindOtherHolder(const std::string& devicePath, wxString& name, bool* complete) {
   name.clear();
+  if (complete != nullptr) *complete = true;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kHolderScanBudgetMs);
   struct stat deviceInfo;
   if (stat(devicePath.c_str(), &deviceInfo) != 0 || !S_ISCHR(deviceInfo.st_mode)) return 0;
   const int ptyIndex = PtyIndex(devicePath);
@@ -278,10 +292,18 @@ pid_t FindOtherHolder(const std::string& devicePath, wxString& name) {
   std::string procDir = "/proc/";
   while (const char* pid = proc.NextNumber()) {
     if (self == pid) continue;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (complete != nullptr) *complete = false;
+      return 0;
+    }
     procDir.replace(6, std::string::npos, pid);
     ProcDir fds(procDir + "/fd");
     if (!fds.IsOpen()) continue;
-    const DeviceUse use = ScanDescriptors(fds, deviceInfo.st_rdev, ptyIndex >= 0);
+    const DeviceUse use = ScanDescriptors(fds, deviceInfo.st_rdev, ptyIndex >= 0, deadline);
+    if (use.cutShort) {
+      if (complete != nullptr) *complete = false;
+      return 0;
+    }
     if (!use.holdsDevice) continue;
     bool holdsMaster = false;
     for (const std::string& master : use.masters) {

@@ -44,7 +44,12 @@ class CPortLockFile {
 // device number, so another node of the device counts too). The far end of a pseudo-terminal (a
 // process that holds its master) is the line's peer, not a competitor, so its descriptors on the
 // slave do not count. Without root only this user's processes are visible.
-pid_t FindOtherHolder(const std::string& devicePath, wxString& name);
+// The kernel spends microseconds on every descriptor it shows, so on a machine with hundreds
+// of thousands of them a full scan would hold every open for seconds: the scan stops after
+// kHolderScanBudgetMs, and *complete (if given) says whether it saw every process. The lock
+// file, flock() and the exclusive flag still guard the port either way.
+constexpr int kHolderScanBudgetMs = 90;
+pid_t FindOtherHolder(const std::string& devicePath, wxString& name, bool* complete = nullptr);
 
 // The command name of a process ("minicom"), empty when it cannot be read.
 wxString ProcessName(pid_t pid);

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "sim/SimModuleLoader.h"
-#include "sim/SimUnit.h"
 
 namespace {
 
@@ -21,12 +20,6 @@ std::string HexBytes(const std::string& bytes) {
 }
 
 }  // namespace
-
-std::shared_ptr<CSimBootLoader> CSimBootLoader::StartIn(CSimUnit& unit) {
-  auto loader = unit.NewBootLoader();
-  unit.SwitchTo(kPieceName);
-  return loader;
-}
 
 void CSimBootLoader::SetStatusBytes(std::optional<std::string> bytes) {
   std::lock_guard<std::mutex> lock(m_mutex);

@@ -20,7 +20,6 @@
 #include "sim/SimPiece.h"
 
 class CSimModuleLoader;
-class CSimUnit;
 
 // Faults of the boot loader, one at a time, settable from any thread.
 enum class CSimBootFault {
@@ -58,11 +57,6 @@ class CSimBootLoader : public CSimPiece {
   static constexpr size_t kIdBytes = 7;
   static constexpr size_t kRamProgramBytes = 168;
   static constexpr const char* kVersionText = "VER.2.01";
-
-  // Puts a fresh boot loader into unit, hands it the line and returns it. The switch
-  // takes effect on the unit's service thread; a test waits for ActivePiece() ==
-  // kPieceName.
-  static std::shared_ptr<CSimBootLoader> StartIn(CSimUnit& unit);
 
   // modules takes the main-firmware loader once the RAM program runs; without it the
   // program runs but hears nothing.

@@ -41,8 +41,6 @@ class CSimModulePiece : public CSimPiece {
  public:
   // Module loaders and their protocols run at the text protocol's rate.
   static constexpr int kBaud = 115200;
-  // The piece the unit goes back to; the unit's text protocol is registered under it.
-  static constexpr const char* kTextPiece = "text";
   // A quiet line this long after a failure (or while waiting for a loader gone away)
   // sends the unit back to its text protocol: the loader's break after a failure is
   // invisible on a pty, and its retry comes 2 s after it.

@@ -15,6 +15,10 @@ class CSimPiece {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // The name the unit's text protocol is registered under: the unit starts with it, and
+  // module pieces hand the line back to it.
+  static constexpr const char* kTextPiece = "text";
+
   virtual ~CSimPiece() = default;
 
   // The rate the piece listens at; 0 = any. Read for every received block. While the

@@ -18,8 +18,8 @@ CSimUnit::CSimUnit(const CSimIdentity& identity)
     : m_text(std::make_shared<CSimTextProtocol>(identity)),
       m_modules(std::make_shared<CSimModuleLoader>()),
       m_mainFirmware(std::make_shared<CSimMainFirmware>()) {
-  AddPiece(kTextPiece, m_text);
-  m_active = kTextPiece;
+  AddPiece(CSimPiece::kTextPiece, m_text);
+  m_active = CSimPiece::kTextPiece;
   AddPiece(CSimModuleLoader::kPieceName, m_modules);
   m_text->SetCommandHook(CSimModuleLoader::kUpgradeKey,
                          [modules = m_modules](CSimLink& link, const std::string& value) {
@@ -104,6 +104,12 @@ bool CSimUnit::SwitchTo(const std::string& name) {
 std::shared_ptr<CSimBootLoader> CSimUnit::BootLoader() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_bootLoader;
+}
+
+std::shared_ptr<CSimBootLoader> CSimUnit::StartBootLoader() {
+  auto loader = NewBootLoader();
+  SwitchTo(CSimBootLoader::kPieceName);
+  return loader;
 }
 
 std::shared_ptr<CSimBootLoader> CSimUnit::NewBootLoader() {
@@ -225,7 +231,8 @@ void CSimUnit::ApplyPowerCycle(std::shared_ptr<CSimPiece>& active, CSimPowerMode
     m_text->SetValue(kModelKey, m_model);
     m_model.clear();
   }
-  const char* piece = mode == CSimPowerMode::kBootLoader ? CSimBootLoader::kPieceName : kTextPiece;
+  const char* piece =
+      mode == CSimPowerMode::kBootLoader ? CSimBootLoader::kPieceName : CSimPiece::kTextPiece;
   const char* name = mode == CSimPowerMode::kNormal     ? "normal"
                      : mode == CSimPowerMode::kRecovery ? "recovery"
                                                         : "boot loader";

@@ -35,8 +35,6 @@ enum class CSimPowerMode {
 
 class CSimUnit : public CSimLink {
  public:
-  // The name the text protocol piece is registered under; the unit starts with it.
-  static constexpr const char* kTextPiece = "text";
   // SetPacingBaud value: pace at whatever rate the loader set on the slave.
   static constexpr int kPaceAtSlaveRate = -1;
   // Received bytes the unit reads ahead of the line rate; the rest waits in the pty
@@ -74,6 +72,9 @@ class CSimUnit : public CSimLink {
   // Puts a fresh boot loader chip in (not while the boot loader has the line) and
   // returns it; faults and counts of the old one are gone.
   std::shared_ptr<CSimBootLoader> NewBootLoader();
+  // A fresh boot loader that is handed the line. The switch takes effect on the service
+  // thread; a test waits for ActivePiece() == CSimBootLoader::kPieceName.
+  std::shared_ptr<CSimBootLoader> StartBootLoader();
 
   // Any thread: switches the unit off and on; it comes up in mode. Whatever was on the
   // line, either way, is lost. Takes effect on the service thread; the transcript

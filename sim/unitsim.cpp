@@ -7,11 +7,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,9 +23,9 @@
 #include "sim/SimDq34.h"
 #include "sim/SimDsp.h"
 #include "sim/SimLcdController.h"
+#include "sim/SimLumoraCard.h"
 #include "sim/SimLw82Board.h"
 #include "sim/SimLw82rBoard.h"
-#include "sim/SimLumoraCard.h"
 #include "sim/SimUnit.h"
 #include "sim/SimVideoMcu.h"
 #include "sim/SimVxp.h"
@@ -38,59 +40,6 @@ int g_signalPipe[2] = {-1, -1};
 void OnSignal(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = write(g_signalPipe[1], &byte, 1);
-}
-
-void Usage(FILE* out) {
-  fputs(
-      "usage: unitsim [options]\n"
-      "Opens a pseudo-terminal, prints its slave path and answers the unit's text\n"
-      "protocol (115200 baud, 8N1) on it until interrupted or standard input ends.\n"
-      "\n"
-      "identity:\n"
-      "  --model NAME            Q86, Q82A (any case) or Recover          [Q86]\n"
-      "  --build KEY             Main.Build answer                 [MODEL_LW82R]\n"
-      "  --serial TEXT           Main.Serial answer\n"
-      "  --config HEX8           Video.Config answer                 [20000001]\n"
-      "  --main-version V, --lcd-version V, --dsp-version V, --video-version V,\n"
-      "  --video-mcu-version V, --video-vxp-version V, --lumora-version V\n"
-      "                          module versions; an empty V makes the module absent\n"
-      "  --set KEY=VALUE         any other stored key (repeatable)\n"
-      "  --boot-loader           sit in the main MCU's serial boot loader (9600 baud)\n"
-      "  --boot-status HEX       every status read answers these bytes instead of\n"
-      "                          SRD 80 and SRD1 (0C once the ID was verified)\n"
-      "  --id-code HEX           the 7-byte ID code the boot loader holds [FF x 7]\n"
-      "  --boot-when-missing     after a main-firmware load cut short, power cycles\n"
-      "                          come up in the boot loader\n"
-      "  --lumora-card SCRIPT    what the Lumora card does once started: usb, internet,\n"
-      "                          server-error or install-error:CODE          [usb]\n"
-      "faults:\n"
-      "  --echo                  echo every received line before answering\n"
-      "  --noise N               N noise lines after every received line\n"
-      "  --noise-every MS        an unsolicited noise line every MS ms\n"
-      "  --delay MS              answers leave MS ms after their command\n"
-      "  --silent                answer nothing\n"
-      "  --upper-case-keys       answer keys in upper case\n"
-      "  --wrong-answer MODE     other | dot | last-dot\n"
-      "  --hang-up-after N       close the line on the N-th received line\n"
-      "  --load-fault F          silent-after-boot | no-upgrade-ok | no-ready-line\n"
-      "  --boot-fault F          no-version | no-baud-echo | bad-status |\n"
-      "                          id-not-verified | reject-sum | no-ready-line\n"
-      "  --main-fault F:N        no-ack | wrong-ack | hang-up at main firmware block N\n"
-      "                          (counted from 0 in the order sent)\n"
-      "  --main-wrong-crc        the main firmware loader answers a wrong CRC-32\n"
-      "  --ack-delay MS          the main firmware loader acknowledges blocks MS ms late\n"
-      "line:\n"
-      "  --pace BAUD|slave       emulate the line rate (slave: the rate set on the port)\n"
-      "  --any-baud              answer at any baud rate (default: 115200 only)\n"
-      "output:\n"
-      "  --quiet                 do not log the traffic on standard error\n"
-      "  --ignore-stdin          serve until a signal only (for running in the background)\n"
-      "  --flash-dir DIR         at the end, write the flash of the main MCU, the LCD and the\n"
-      "                          ZP61 sections to DIR (main.bin, lcd.bin, zp61-N.bin)\n"
-      "  --help\n"
-      "standard input: a line goes to the loader as if the unit sent it; the line\n"
-      "  \"!power normal|recovery|boot-loader\" power-cycles the unit instead.\n",
-      out);
 }
 
 bool ParseCount(const char* text, long& value) {
@@ -172,85 +121,6 @@ void LogEvent(const CSimEvent& event) {
   fprintf(stderr, "[%d baud] %s%s\n", event.baud, tag, Printable(event.text).c_str());
 }
 
-enum Option {
-  kModel = 256,
-  kBuild,
-  kSerial,
-  kConfig,
-  kMainVersion,
-  kLcdVersion,
-  kDspVersion,
-  kVideoVersion,
-  kVideoMcuVersion,
-  kVideoVxpVersion,
-  kLumoraVersion,
-  kSet,
-  kBootLoader,
-  kBootStatus,
-  kIdCode,
-  kBootWhenMissing,
-  kLoadFault,
-  kBootFault,
-  kMainFault,
-  kMainWrongCrc,
-  kAckDelay,
-  kLumoraCard,
-  kEcho,
-  kNoise,
-  kNoiseEvery,
-  kDelay,
-  kSilent,
-  kUpperCaseKeys,
-  kWrongAnswer,
-  kHangUpAfter,
-  kPace,
-  kAnyBaud,
-  kQuiet,
-  kIgnoreStdin,
-  kFlashDir,
-  kHelp,
-};
-
-const option kOptions[] = {
-    {"model", required_argument, nullptr, kModel},
-    {"build", required_argument, nullptr, kBuild},
-    {"serial", required_argument, nullptr, kSerial},
-    {"config", required_argument, nullptr, kConfig},
-    {"main-version", required_argument, nullptr, kMainVersion},
-    {"lcd-version", required_argument, nullptr, kLcdVersion},
-    {"dsp-version", required_argument, nullptr, kDspVersion},
-    {"video-version", required_argument, nullptr, kVideoVersion},
-    {"video-mcu-version", required_argument, nullptr, kVideoMcuVersion},
-    {"video-vxp-version", required_argument, nullptr, kVideoVxpVersion},
-    {"lumora-version", required_argument, nullptr, kLumoraVersion},
-    {"set", required_argument, nullptr, kSet},
-    {"boot-loader", no_argument, nullptr, kBootLoader},
-    {"boot-status", required_argument, nullptr, kBootStatus},
-    {"id-code", required_argument, nullptr, kIdCode},
-    {"boot-when-missing", no_argument, nullptr, kBootWhenMissing},
-    {"load-fault", required_argument, nullptr, kLoadFault},
-    {"boot-fault", required_argument, nullptr, kBootFault},
-    {"main-fault", required_argument, nullptr, kMainFault},
-    {"main-wrong-crc", no_argument, nullptr, kMainWrongCrc},
-    {"ack-delay", required_argument, nullptr, kAckDelay},
-    {"lumora-card", required_argument, nullptr, kLumoraCard},
-    {"echo", no_argument, nullptr, kEcho},
-    {"noise", required_argument, nullptr, kNoise},
-    {"noise-every", required_argument, nullptr, kNoiseEvery},
-    {"delay", required_argument, nullptr, kDelay},
-    {"silent", no_argument, nullptr, kSilent},
-    {"upper-case-keys", no_argument, nullptr, kUpperCaseKeys},
-    {"wrong-answer", required_argument, nullptr, kWrongAnswer},
-    {"hang-up-after", required_argument, nullptr, kHangUpAfter},
-    {"pace", required_argument, nullptr, kPace},
-    {"any-baud", no_argument, nullptr, kAnyBaud},
-    {"quiet", no_argument, nullptr, kQuiet},
-    {"ignore-stdin", no_argument, nullptr, kIgnoreStdin},
-    {"flash-dir", required_argument, nullptr, kFlashDir},
-    {"help", no_argument, nullptr, kHelp},
-    {nullptr, 0, nullptr, 0},
-};
-
 struct Settings {
   CSimIdentity identity;
   bool buildGiven = false;
@@ -281,224 +151,301 @@ struct Settings {
   bool quiet = false;
   bool ignoreStdin = false;
   std::string flashDir;
+  bool help = false;
 };
 
-const char* VersionKey(int option) {
-  switch (option) {
-    case kMainVersion:
-      return "Main.Version";
-    case kLcdVersion:
-      return "LCD.Version";
-    case kDspVersion:
-      return "DSP.Version";
-    case kVideoVersion:
-      return "Video.Version";
-    case kVideoMcuVersion:
-      return "Video.Version.MCU";
-    case kVideoVxpVersion:
-      return "Video.Version.VXP";
-    case kLumoraVersion:
-      return "Lumora.Version";
-    default:
-      return nullptr;
-  }
+// What an option does with its argument (nullptr for a flag): an error message, or empty.
+using Action = std::string (*)(Settings& settings, const char* arg);
+
+template <bool Settings::*Field>
+std::string SetFlag(Settings& settings, const char*) {
+  settings.*Field = true;
+  return {};
 }
 
-bool ParseFault(int option, const char* name, Settings& settings) {
-  static const std::pair<const char*, CSimLoadFault> kLoad[] = {
+template <long Settings::*Field>
+std::string SetCount(Settings& settings, const char* arg) {
+  if (!ParseCount(arg, settings.*Field)) return std::string("\"") + arg + "\" is not a count";
+  return {};
+}
+
+std::string SetVersion(Settings& settings, const char* key, const char* version) {
+  settings.identity.versions[key] = version;
+  return {};
+}
+
+std::string SetExtra(Settings& settings, const char* arg) {
+  const char* equals = strchr(arg, '=');
+  if (!equals || equals == arg) return std::string("--set needs KEY=VALUE, not \"") + arg + "\"";
+  settings.extra.emplace_back(std::string(arg, static_cast<size_t>(equals - arg)),
+                              std::string(equals + 1));
+  return {};
+}
+
+std::string SetBootStatus(Settings& settings, const char* arg) {
+  settings.bootStatusGiven = true;
+  if (!ParseHexBytes(arg, settings.bootStatus)) {
+    return std::string("--boot-status takes hexadecimal bytes, not \"") + arg + "\"";
+  }
+  return {};
+}
+
+std::string SetIdCode(Settings& settings, const char* arg) {
+  settings.idCodeGiven = true;
+  if (!ParseHexBytes(arg, settings.idCode) || settings.idCode.size() != CSimBootLoader::kIdBytes) {
+    return std::string("--id-code takes 7 hexadecimal bytes, not \"") + arg + "\"";
+  }
+  return {};
+}
+
+// Looks name up in a table of named values.
+template <typename T, size_t N>
+bool Lookup(const std::pair<const char*, T> (&table)[N], const std::string& name, T& value) {
+  for (const auto& [text, entry] : table) {
+    if (name == text) {
+      value = entry;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string UnknownFault(const char* arg) {
+  return std::string("unknown fault \"") + arg + "\" (see --help)";
+}
+
+std::string SetLoadFault(Settings& settings, const char* arg) {
+  static const std::pair<const char*, CSimLoadFault> kFaults[] = {
       {"silent-after-boot", CSimLoadFault::kSilentAfterBoot},
       {"no-upgrade-ok", CSimLoadFault::kNoUpgradeOk},
       {"no-ready-line", CSimLoadFault::kNoReadyLine},
   };
-  static const std::pair<const char*, CSimBootFault> kBoot[] = {
+  return Lookup(kFaults, arg, settings.loadFault) ? std::string() : UnknownFault(arg);
+}
+
+std::string SetBootFault(Settings& settings, const char* arg) {
+  static const std::pair<const char*, CSimBootFault> kFaults[] = {
       {"no-version", CSimBootFault::kNoVersion}, {"no-baud-echo", CSimBootFault::kNoBaudEcho},
       {"bad-status", CSimBootFault::kBadStatus}, {"id-not-verified", CSimBootFault::kIdNotVerified},
       {"reject-sum", CSimBootFault::kRejectSum}, {"no-ready-line", CSimBootFault::kNoReadyLine},
   };
-  if (option == kLoadFault) {
-    for (const auto& [text, fault] : kLoad) {
-      if (strcmp(name, text) == 0) settings.loadFault = fault;
-    }
-    return settings.loadFault != CSimLoadFault::kNone;
-  }
-  for (const auto& [text, fault] : kBoot) {
-    if (strcmp(name, text) == 0) settings.bootFault = fault;
-  }
-  return settings.bootFault != CSimBootFault::kNone;
+  return Lookup(kFaults, arg, settings.bootFault) ? std::string() : UnknownFault(arg);
 }
 
 // "no-ack:12" and the like.
-bool ParseBlockFault(const char* text, Settings& settings) {
+std::string SetMainFault(Settings& settings, const char* arg) {
   static const std::pair<const char*, CSimBlockFault> kFaults[] = {
       {"no-ack", CSimBlockFault::kNoAck},
       {"wrong-ack", CSimBlockFault::kWrongAck},
       {"hang-up", CSimBlockFault::kHangUp},
   };
-  const char* colon = strchr(text, ':');
-  if (!colon || !ParseCount(colon + 1, settings.mainFaultBlock)) return false;
-  const std::string name(text, static_cast<size_t>(colon - text));
-  for (const auto& [faultName, fault] : kFaults) {
-    if (name == faultName) settings.mainFault = fault;
+  const char* colon = strchr(arg, ':');
+  if (!colon || !ParseCount(colon + 1, settings.mainFaultBlock) ||
+      !Lookup(kFaults, std::string(arg, static_cast<size_t>(colon - arg)), settings.mainFault)) {
+    return "--main-fault takes no-ack:N, wrong-ack:N or hang-up:N";
   }
-  return settings.mainFault != CSimBlockFault::kNone;
+  return {};
 }
 
-// Returns 0 to go on, otherwise the exit status.
-int ParseArguments(int argc, char** argv, Settings& settings) {
-  int option;
-  while ((option = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
-    long number = 0;
-    const bool counted = optarg && ParseCount(optarg, number);
-    if (const char* key = VersionKey(option)) {
-      settings.identity.versions[key] = optarg;
-      continue;
+std::string SetLumoraCard(Settings& settings, const char* arg) {
+  const std::string script = arg;
+  const std::string installError = "install-error:";
+  long code = 0;
+  if (script == "usb") {
+    settings.lumoraCard = CSimLumoraCard::UsbFound();
+  } else if (script == "internet") {
+    settings.lumoraCard = CSimLumoraCard::UsbMissingThenInternet();
+  } else if (script == "server-error") {
+    settings.lumoraCard = CSimLumoraCard::ServerError(1);
+  } else if (script.compare(0, installError.size(), installError) == 0 &&
+             ParseCount(arg + installError.size(), code) && code > 0) {
+    settings.lumoraCard = CSimLumoraCard::InstallError(static_cast<int>(code));
+  } else {
+    return "--lumora-card takes usb, internet, server-error or install-error:CODE";
+  }
+  return {};
+}
+
+std::string SetWrongAnswer(Settings& settings, const char* arg) {
+  static const std::pair<const char*, CSimWrongAnswer> kModes[] = {
+      {"other", CSimWrongAnswer::kOtherKey},
+      {"dot", CSimWrongAnswer::kDotReplaced},
+      {"last-dot", CSimWrongAnswer::kLastDotReplaced},
+  };
+  return Lookup(kModes, arg, settings.wrongAnswer) ? std::string()
+                                                   : "--wrong-answer takes other, dot or last-dot";
+}
+
+std::string SetPace(Settings& settings, const char* arg) {
+  long number = 0;
+  if (strcmp(arg, "slave") == 0) {
+    settings.pace = CSimUnit::kPaceAtSlaveRate;
+  } else if (ParseCount(arg, number) && number > 0) {
+    settings.pace = static_cast<int>(number);
+  } else {
+    return "--pace takes a baud rate or \"slave\"";
+  }
+  return {};
+}
+
+struct OptionSpec {
+  const char* section;  // the heading of the group it opens in the usage text, or nullptr
+  const char* name;
+  const char* argument;  // as the usage text names it; nullptr for a flag
+  const char* help;      // lines after the first are indented under it
+  Action action;
+};
+
+const OptionSpec kOptions[] = {
+    {"identity", "model", "NAME", "Q86, Q82A (any case) or Recover          [Q86]",
+     [](Settings& s, const char* a) {
+       s.identity.model = a;
+       return std::string();
+     }},
+    {nullptr, "build", "KEY", "Main.Build answer                 [MODEL_LW82R]",
+     [](Settings& s, const char* a) {
+       s.identity.build = a;
+       s.buildGiven = true;
+       return std::string();
+     }},
+    {nullptr, "serial", "TEXT", "Main.Serial answer",
+     [](Settings& s, const char* a) {
+       s.identity.serial = a;
+       return std::string();
+     }},
+    {nullptr, "config", "HEX8", "Video.Config answer                 [20000001]",
+     [](Settings& s, const char* a) {
+       s.identity.config = a;
+       return std::string();
+     }},
+    {nullptr, "main-version", "V", "Main.Version answer; an empty V makes the module absent",
+     [](Settings& s, const char* a) { return SetVersion(s, "Main.Version", a); }},
+    {nullptr, "lcd-version", "V", "LCD.Version answer, as above",
+     [](Settings& s, const char* a) { return SetVersion(s, "LCD.Version", a); }},
+    {nullptr, "dsp-version", "V", "DSP.Version answer, as above",
+     [](Settings& s, const char* a) { return SetVersion(s, "DSP.Version", a); }},
+    {nullptr, "video-version", "V", "Video.Version answer, as above",
+     [](Settings& s, const char* a) { return SetVersion(s, "Video.Version", a); }},
+    {nullptr, "video-mcu-version", "V", "Video.Version.MCU answer, as above",
+     [](Settings& s, const char* a) { return SetVersion(s, "Video.Version.MCU", a); }},
+    {nullptr, "video-vxp-version", "V", "Video.Version.VXP answer, as above",
+     [](Settings& s, const char* a) { return SetVersion(s, "Video.Version.VXP", a); }},
+    {nullptr, "lumora-version", "V", "Lumora.Version answer, as above",
+     [](Settings& s, const char* a) { return SetVersion(s, "Lumora.Version", a); }},
+    {nullptr, "set", "KEY=VALUE", "any other stored key (repeatable)", SetExtra},
+    {nullptr, "boot-loader", nullptr, "sit in the main MCU's serial boot loader (9600 baud)",
+     SetFlag<&Settings::bootLoader>},
+    {nullptr, "boot-status", "HEX",
+     "every status read answers these bytes instead of\nSRD 80 and SRD1 (0C once the ID was "
+     "verified)",
+     SetBootStatus},
+    {nullptr, "id-code", "HEX", "the 7-byte ID code the boot loader holds [FF x 7]", SetIdCode},
+    {nullptr, "boot-when-missing", nullptr,
+     "after a main-firmware load cut short, power cycles\ncome up in the boot loader",
+     SetFlag<&Settings::bootWhenMissing>},
+    {nullptr, "lumora-card", "SCRIPT",
+     "what the Lumora card does once started: usb, internet,\nserver-error or "
+     "install-error:CODE          [usb]",
+     SetLumoraCard},
+    {"faults", "echo", nullptr, "echo every received line before answering",
+     SetFlag<&Settings::echo>},
+    {nullptr, "noise", "N", "N noise lines after every received line", SetCount<&Settings::noise>},
+    {nullptr, "noise-every", "MS", "an unsolicited noise line every MS ms",
+     SetCount<&Settings::noiseEvery>},
+    {nullptr, "delay", "MS", "answers leave MS ms after their command", SetCount<&Settings::delay>},
+    {nullptr, "silent", nullptr, "answer nothing", SetFlag<&Settings::silent>},
+    {nullptr, "upper-case-keys", nullptr, "answer keys in upper case",
+     SetFlag<&Settings::upperCaseKeys>},
+    {nullptr, "wrong-answer", "MODE", "other | dot | last-dot", SetWrongAnswer},
+    {nullptr, "hang-up-after", "N", "close the line on the N-th received line",
+     SetCount<&Settings::hangUpAfter>},
+    {nullptr, "load-fault", "F", "silent-after-boot | no-upgrade-ok | no-ready-line", SetLoadFault},
+    {nullptr, "boot-fault", "F",
+     "no-version | no-baud-echo | bad-status |\nid-not-verified | reject-sum | no-ready-line",
+     SetBootFault},
+    {nullptr, "main-fault", "F:N",
+     "no-ack | wrong-ack | hang-up at main firmware block N\n(counted from 0 in the order sent)",
+     SetMainFault},
+    {nullptr, "main-wrong-crc", nullptr, "the main firmware loader answers a wrong CRC-32",
+     SetFlag<&Settings::mainWrongCrc>},
+    {nullptr, "ack-delay", "MS", "the main firmware loader acknowledges blocks MS ms late",
+     SetCount<&Settings::ackDelay>},
+    {"line", "pace", "BAUD|slave", "emulate the line rate (slave: the rate set on the port)",
+     SetPace},
+    {nullptr, "any-baud", nullptr, "answer at any baud rate (default: 115200 only)",
+     SetFlag<&Settings::anyBaud>},
+    {"output", "quiet", nullptr, "do not log the traffic on standard error",
+     SetFlag<&Settings::quiet>},
+    {nullptr, "ignore-stdin", nullptr, "serve until a signal only (for running in the background)",
+     SetFlag<&Settings::ignoreStdin>},
+    {nullptr, "flash-dir", "DIR",
+     "at the end, write the flash of the main MCU, the LCD and the\nZP61 sections to DIR "
+     "(main.bin, lcd.bin, zp61-N.bin)",
+     [](Settings& s, const char* a) {
+       s.flashDir = a;
+       return std::string();
+     }},
+    {nullptr, "help", nullptr, "", SetFlag<&Settings::help>},
+};
+constexpr int kOptionCount = static_cast<int>(std::size(kOptions));
+// getopt_long's value for kOptions[i] is kFirstOption + i, clear of its own characters.
+constexpr int kFirstOption = 256;
+constexpr size_t kHelpColumn = 26;
+
+void Usage(FILE* out) {
+  fputs(
+      "usage: unitsim [options]\n"
+      "Opens a pseudo-terminal, prints its slave path and answers the unit's text\n"
+      "protocol (115200 baud, 8N1) on it until interrupted or standard input ends.\n"
+      "\n",
+      out);
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.section) fprintf(out, "%s:\n", spec.section);
+    std::string head = std::string("  --") + spec.name;
+    if (spec.argument) head += std::string(" ") + spec.argument;
+    const std::string help = spec.help;
+    // A head too long for the column stands on a line of its own.
+    if (help.empty() || head.size() >= kHelpColumn) {
+      fprintf(out, "%s\n", head.c_str());
+      head.clear();
     }
-    switch (option) {
-      case kModel:
-        settings.identity.model = optarg;
-        break;
-      case kBuild:
-        settings.identity.build = optarg;
-        settings.buildGiven = true;
-        break;
-      case kSerial:
-        settings.identity.serial = optarg;
-        break;
-      case kConfig:
-        settings.identity.config = optarg;
-        break;
-      case kSet: {
-        const char* equals = strchr(optarg, '=');
-        if (!equals || equals == optarg) {
-          fprintf(stderr, "unitsim: --set needs KEY=VALUE, not \"%s\"\n", optarg);
-          return 2;
-        }
-        settings.extra.emplace_back(std::string(optarg, static_cast<size_t>(equals - optarg)),
-                                    std::string(equals + 1));
-        break;
-      }
-      case kBootLoader:
-        settings.bootLoader = true;
-        break;
-      case kBootStatus:
-        settings.bootStatusGiven = true;
-        if (!ParseHexBytes(optarg, settings.bootStatus)) {
-          fprintf(stderr, "unitsim: --boot-status takes hexadecimal bytes, not \"%s\"\n", optarg);
-          return 2;
-        }
-        break;
-      case kIdCode:
-        settings.idCodeGiven = true;
-        if (!ParseHexBytes(optarg, settings.idCode) ||
-            settings.idCode.size() != CSimBootLoader::kIdBytes) {
-          fprintf(stderr, "unitsim: --id-code takes 7 hexadecimal bytes, not \"%s\"\n", optarg);
-          return 2;
-        }
-        break;
-      case kBootWhenMissing:
-        settings.bootWhenMissing = true;
-        break;
-      case kLoadFault:
-      case kBootFault:
-        if (!ParseFault(option, optarg, settings)) {
-          fprintf(stderr, "unitsim: unknown fault \"%s\" (see --help)\n", optarg);
-          return 2;
-        }
-        break;
-      case kMainFault:
-        if (!ParseBlockFault(optarg, settings)) {
-          fprintf(stderr, "unitsim: --main-fault takes no-ack:N, wrong-ack:N or hang-up:N\n");
-          return 2;
-        }
-        break;
-      case kMainWrongCrc:
-        settings.mainWrongCrc = true;
-        break;
-      case kLumoraCard: {
-        const std::string script = optarg;
-        const std::string installError = "install-error:";
-        long code = 0;
-        if (script == "usb") {
-          settings.lumoraCard = CSimLumoraCard::UsbFound();
-        } else if (script == "internet") {
-          settings.lumoraCard = CSimLumoraCard::UsbMissingThenInternet();
-        } else if (script == "server-error") {
-          settings.lumoraCard = CSimLumoraCard::ServerError(1);
-        } else if (script.compare(0, installError.size(), installError) == 0 &&
-                   ParseCount(optarg + installError.size(), code) && code > 0) {
-          settings.lumoraCard = CSimLumoraCard::InstallError(static_cast<int>(code));
-        } else {
-          fprintf(stderr,
-                  "unitsim: --lumora-card takes usb, internet, server-error or "
-                  "install-error:CODE\n");
-          return 2;
-        }
-        break;
-      }
-      case kEcho:
-        settings.echo = true;
-        break;
-      case kSilent:
-        settings.silent = true;
-        break;
-      case kUpperCaseKeys:
-        settings.upperCaseKeys = true;
-        break;
-      case kAnyBaud:
-        settings.anyBaud = true;
-        break;
-      case kQuiet:
-        settings.quiet = true;
-        break;
-      case kIgnoreStdin:
-        settings.ignoreStdin = true;
-        break;
-      case kFlashDir:
-        settings.flashDir = optarg;
-        break;
-      case kNoise:
-      case kNoiseEvery:
-      case kDelay:
-      case kHangUpAfter:
-      case kAckDelay:
-        if (!counted) {
-          fprintf(stderr, "unitsim: \"%s\" is not a count\n", optarg);
-          return 2;
-        }
-        (option == kNoise        ? settings.noise
-         : option == kNoiseEvery ? settings.noiseEvery
-         : option == kDelay      ? settings.delay
-         : option == kAckDelay   ? settings.ackDelay
-                                 : settings.hangUpAfter) = number;
-        break;
-      case kWrongAnswer:
-        if (strcmp(optarg, "other") == 0) {
-          settings.wrongAnswer = CSimWrongAnswer::kOtherKey;
-        } else if (strcmp(optarg, "dot") == 0) {
-          settings.wrongAnswer = CSimWrongAnswer::kDotReplaced;
-        } else if (strcmp(optarg, "last-dot") == 0) {
-          settings.wrongAnswer = CSimWrongAnswer::kLastDotReplaced;
-        } else {
-          fprintf(stderr, "unitsim: --wrong-answer takes other, dot or last-dot\n");
-          return 2;
-        }
-        break;
-      case kPace:
-        if (strcmp(optarg, "slave") == 0) {
-          settings.pace = CSimUnit::kPaceAtSlaveRate;
-        } else if (counted && number > 0) {
-          settings.pace = static_cast<int>(number);
-        } else {
-          fprintf(stderr, "unitsim: --pace takes a baud rate or \"slave\"\n");
-          return 2;
-        }
-        break;
-      case kHelp:
-        Usage(stdout);
-        return -1;
-      default:
-        Usage(stderr);
-        return 2;
+    for (size_t begin = 0; begin < help.size();) {
+      const size_t end = std::min(help.find('\n', begin), help.size());
+      fprintf(out, "%-*s%s\n", static_cast<int>(kHelpColumn), head.c_str(),
+              help.substr(begin, end - begin).c_str());
+      head.clear();
+      begin = end + 1;
+    }
+  }
+  fputs(
+      "standard input: a line goes to the loader as if the unit sent it; the line\n"
+      "  \"!power normal|recovery|boot-loader\" power-cycles the unit instead.\n",
+      out);
+}
+
+// Returns 0 to go on, otherwise the exit status (-1: exit 0 without serving).
+int ParseArguments(int argc, char** argv, Settings& settings) {
+  std::vector<option> options;
+  for (int i = 0; i < kOptionCount; ++i) {
+    options.push_back({kOptions[i].name, kOptions[i].argument ? required_argument : no_argument,
+                       nullptr, kFirstOption + i});
+  }
+  options.push_back({nullptr, 0, nullptr, 0});
+  int value;
+  while ((value = getopt_long(argc, argv, "", options.data(), nullptr)) != -1) {
+    const int index = value - kFirstOption;
+    if (index < 0 || index >= kOptionCount) {
+      Usage(stderr);
+      return 2;
+    }
+    const std::string error = kOptions[index].action(settings, optarg);
+    if (!error.empty()) {
+      fprintf(stderr, "unitsim: %s\n", error.c_str());
+      return 2;
+    }
+    if (settings.help) {
+      Usage(stdout);
+      return -1;
     }
   }
   if (optind < argc) {

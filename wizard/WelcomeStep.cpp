@@ -2,7 +2,7 @@
 #include "wizard/WelcomeStep.h"
 
 #include "planning/UpgradeSetup.h"
-#include "programmers/SimplePanel.h"
+#include "wizard/SimplePanel.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CWelcomeStep, CUpgradeStep);
 

@@ -74,7 +74,7 @@ struct Rig {
   }
   // Waits, untimed, until the unit speaks its text protocol again.
   bool BackToText() {
-    return testsupport::WaitFor([this] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+    return testsupport::WaitFor([this] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                 std::chrono::seconds(10));
   }
 

@@ -14,7 +14,7 @@
 #include "bench/support/SchedulingPriority.h"
 #include "catalogue/FirmwareCatalogue.h"
 #include "planning/UpgradeSetup.h"
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "programmers/LumoraUpgrade.h"
 #include "programmers/LumoraView.h"
 #include "programmers/ModuleTransfer.h"
@@ -97,7 +97,7 @@ void BM_LumoraUpgrade(benchmark::State& state, benchsupport::Priority level) {
     if (!ok) return state.SkipWithError(("the card failed: " + card->Failure()).c_str());
     // The card reboots into the text protocol before the next upgrade.
     state.PauseTiming();
-    unit.Transcript().WaitUntil([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+    unit.Transcript().WaitUntil([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                 std::chrono::seconds(5));
     state.ResumeTiming();
   }

@@ -67,7 +67,7 @@ struct Bench {
     return std::chrono::duration<double>(checksum - first).count();
   }
   bool BackToText() {
-    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                 std::chrono::seconds(10));
   }
 
@@ -133,7 +133,7 @@ void BM_MainBootLoaderPath(benchmark::State& state, benchsupport::Priority level
   Bench bench(CSimUnit::kPaceAtSlaveRate);
   if (!bench.ok) return state.SkipWithError("simulated unit did not start");
   for (auto _ : state) {
-    auto chip = CSimBootLoader::StartIn(bench.unit);
+    auto chip = bench.unit.StartBootLoader();
     chip->SetIdCode(Builtin(BuiltinId::mcu_id_code));
     testsupport::WaitFor([&] { return bench.unit.ActivePiece() == CSimBootLoader::kPieceName; });
     CMainProgrammer programmer(bench.setup, *bench.transfer);

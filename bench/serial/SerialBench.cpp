@@ -160,15 +160,19 @@ void OpenWithManyDescriptors(const std::string& ptyPath) {
   std::printf("\nOpening a port while other processes hold many descriptors (median of %d)\n",
               kOpenRounds);
   // CPU time beside the wall time: on a machine shared with other work it is the steadier.
-  std::printf("%12s %10s %10s %10s\n", "descriptors", "scan ms", "scan cpu", "Open ms");
+  std::printf("%12s %10s %10s %10s %10s\n", "descriptors", "scan ms", "scan cpu", "Open ms",
+              "cut short");
   for (const int count : kHeldDescriptors) {
     const DescriptorHolders holders(count);
     std::vector<double> scans, scanCpu, opens;
+    int cutShort = 0;
     for (int i = 0; i < kOpenRounds; ++i) {
       wxString name;
       const double cpuBefore = ProcessCpuMs();
       auto start = Clock::now();
-      FindOtherHolder(ptyPath, name);
+      bool complete = true;
+      FindOtherHolder(ptyPath, name, &complete);
+      cutShort += complete ? 0 : 1;
       scans.push_back(MsBetween(start, Clock::now()));
       scanCpu.push_back(ProcessCpuMs() - cpuBefore);
       CComPort port;
@@ -176,8 +180,8 @@ void OpenWithManyDescriptors(const std::string& ptyPath) {
       port.Open(ptyPath, 115200);
       opens.push_back(MsBetween(start, Clock::now()));
     }
-    std::printf("%12d %10.1f %10.1f %10.1f\n", holders.Held(), Median(scans), Median(scanCpu),
-                Median(opens));
+    std::printf("%12d %10.1f %10.1f %10.1f %7d/%d\n", holders.Held(), Median(scans),
+                Median(scanCpu), Median(opens), cutShort, kOpenRounds);
   }
   CPortLockFile::SetLockDirForTesting("");
   wxFileName::Rmdir(lockDir, wxPATH_RMDIR_RECURSIVE);

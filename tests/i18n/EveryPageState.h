@@ -17,7 +17,7 @@ inline void PrepareEveryPage(CUpgradeSetup& setup) {
   const wxChar* const results[] = {
       kResultOk, kResultError, kResultEraseError, kResultProgramError, kResultChecksumError,
       kResultOk, kResultOk};
-  for (int kind = 0; kind < kComponentCount; ++kind) {
+  for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
     setup.m_load[kind] = true;
     setup.m_result[kind] = results[kind];
   }

@@ -42,7 +42,7 @@ struct State {
 
   static State Of(const CUpgradeSetup& s) {
     unsigned load = 0;
-    for (int i = 0; i < kComponentCount; ++i) load |= unsigned(s.m_load[i]) << i;
+    for (int i = 0; i < COMPONENT_COUNT; ++i) load |= unsigned(s.m_load[i]) << i;
     return {s.m_auto,
             s.m_fast,
             s.m_logSettings,
@@ -457,7 +457,7 @@ TEST(UpgradeSetup, ResetForgetsDetectionButKeepsOptions) {
   setup.m_redetect = true;
   setup.m_mainProgrammed = true;
   setup.m_unit.SetModel("Q86");
-  for (int i = 0; i < kComponentCount; ++i) {
+  for (int i = 0; i < COMPONENT_COUNT; ++i) {
     setup.m_load[i] = true;
     setup.m_result[i] = "Program OK";
   }
@@ -465,7 +465,7 @@ TEST(UpgradeSetup, ResetForgetsDetectionButKeepsOptions) {
   EXPECT_EQ(setup.m_detectMode, DETECT_NORMAL);
   EXPECT_FALSE(setup.m_redetect);
   EXPECT_FALSE(setup.m_mainProgrammed);
-  for (int i = 0; i < kComponentCount; ++i) {
+  for (int i = 0; i < COMPONENT_COUNT; ++i) {
     EXPECT_FALSE(setup.m_load[i]) << i;
     EXPECT_TRUE(setup.m_result[i].empty()) << i;
   }

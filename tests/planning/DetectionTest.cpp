@@ -12,7 +12,7 @@
 
 #include "planning/UnitDetector.h"
 #include "planning/UpgradeSetup.h"
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "serial/ComPort.h"
 #include "serial/PortAccess.h"
 #include "sim/SimBootLoader.h"
@@ -160,7 +160,7 @@ TEST_F(DetectionTest, PortsGoInTextOrderAndTheFirstAnsweringOneWins) {
 TEST_F(DetectionTest, BootLoaderUnitWinsOverAnEarlierNormalUnit) {
   CSimUnit& normal = ports.AddUnit("COM1");
   CSimUnit& booting = ports.AddUnit("COM2");
-  auto loader = CSimBootLoader::StartIn(booting);
+  auto loader = booting.StartBootLoader();
   ASSERT_TRUE(WaitFor([&] { return booting.ActivePiece() == CSimBootLoader::kPieceName; }));
 
   EXPECT_EQ(Run(), kSelectHardwareStep);
@@ -197,7 +197,7 @@ TEST_F(DetectionTest, BootLoaderWithABadAnswerIsPassedOverAfterTwoAttempts) {
     SimPorts localPorts;
     CSimUnit& booting = localPorts.AddUnit("COM1");
     localPorts.AddUnit("COM2");
-    auto loader = CSimBootLoader::StartIn(booting);
+    auto loader = booting.StartBootLoader();
     loader->SetStatusBytes(c.status);
     loader->SetSilent(c.silent);
     ASSERT_TRUE(WaitFor([&] { return booting.ActivePiece() == CSimBootLoader::kPieceName; }));

@@ -75,7 +75,7 @@ TEST(FinishedStep, Bodies) {
          s.m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP41;
          const wxString results[] = {"Program OK", "Erase Error", "Checksum Error", "Program Error",
                                      "Error",      "Program OK",  "Program OK"};
-         for (int kind = kComponentCount - 1; kind >= 0; --kind) {
+         for (int kind = COMPONENT_COUNT - 1; kind >= 0; --kind) {
            s.m_load[kind] = true;
            s.m_result[kind] = results[kind];
          }
@@ -121,7 +121,7 @@ TEST(FinishedStep, Bodies) {
     wxWindow* panel = step->CreatePanel(&frame);
     // Every result shown is also a log line, in component order.
     std::vector<wxString> results;
-    for (int kind = 0; kind < kComponentCount; ++kind) {
+    for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
       if (!setup.m_result[kind].empty()) {
         results.push_back("result: " + setup.m_selected.GetComponentName(kind) + ": " +
                           setup.m_result[kind]);

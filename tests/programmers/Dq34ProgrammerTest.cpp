@@ -58,7 +58,7 @@ TEST_F(Dq34ProgrammerTest, BuiltInImageReachesTheModuleByteForByte) {
   EXPECT_EQ(log.Lines(), kSuccessLines);
   EXPECT_EQ(setup.m_result[COMPONENT_DSP], "Program OK");
   EXPECT_EQ(host.labels, std::vector<wxString>{"DSP Firmware Loaded Successfully"});
-  EXPECT_EQ(host.gauge.back(), 100);
+  EXPECT_EQ(host.gauge.back(), -1);  // the whole bar
   EXPECT_EQ(host.phaseTables, (std::vector<std::vector<double>>{{1.0}}));
 }
 
@@ -81,7 +81,7 @@ TEST_F(Dq34ProgrammerTest, ImagesAroundTheHeaderLength) {
     EXPECT_EQ(dq34->Header(), c.image.substr(0, 8));
     EXPECT_EQ(dq34->Payload(), c.image.substr(8));
     EXPECT_EQ(dq34->Receiver().BlocksReceived(), (c.image.size() - 8 + 255) / 256);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }));
   }
 }
 

@@ -71,7 +71,7 @@ class DspFixture : public programmertest::ProgrammerFixture {
   // its text protocol again, with nothing left on the line.
   void Recover() {
     EXPECT_TRUE(transfer->BreakAndSettle());
-    EXPECT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+    EXPECT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                      testsupport::kWaitLimit));
     Port().Purge();
   }

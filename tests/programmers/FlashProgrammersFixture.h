@@ -64,7 +64,7 @@ class FlashProgrammersFixture : public programmertest::ProgrammerFixture {
 
   // The unit back in its text protocol, ready for the next load.
   bool BackToText() {
-    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                 testsupport::kWaitLimit);
   }
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "planning/UpgradeSetup.h"
-#include "programmers/SimplePanel.h"
+#include "wizard/SimplePanel.h"
 #include "support/GuiWait.h"
 #include "wizard/UpgradeStep.h"
 

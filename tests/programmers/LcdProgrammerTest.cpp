@@ -87,7 +87,7 @@ TEST_F(LcdProgrammerTest, LoadsTheBuiltInImage) {
   EXPECT_EQ(lcd->Flash().Bytes(), AsString(image, kProgramBytes));
   EXPECT_EQ(lcd->Receiver().MaxOutstanding(), 16);
   EXPECT_EQ(host.labels, std::vector<wxString>{"LCD Firmware Loaded Successfully"});
-  EXPECT_EQ(host.gauge.back(), 100);
+  EXPECT_EQ(host.gauge.back(), -1);  // the whole bar
   EXPECT_EQ(host.phaseTables, std::vector<std::vector<double>>{{1.0}});
   EXPECT_EQ(lcd->GetState(), CSimModulePiece::State::kFinished);
 }

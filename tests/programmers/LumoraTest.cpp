@@ -99,7 +99,7 @@ class LumoraTest : public programmertest::ProgrammerFixture {
   }
 
   bool CardBackToText() {
-    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+    return testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                 testsupport::kWaitLimit);
   }
 

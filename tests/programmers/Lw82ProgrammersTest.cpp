@@ -28,7 +28,7 @@ TEST_F(Lw82ProgrammersTest, Lw82LoadsTheWholeImage) {
   EXPECT_EQ(lw82->Receiver().BlocksReceived(), 0x80000u / 128);
   EXPECT_EQ(lw82->Receiver().MaxOutstanding(), 64);
   EXPECT_EQ(host.labels, std::vector<wxString>{"Video Firmware Loaded Successfully"});
-  EXPECT_EQ(host.gauge.back(), 100);
+  EXPECT_EQ(host.gauge.back(), -1);  // the whole bar
 }
 
 // The board may take up to 10 s for its checksum after the last acknowledgement.
@@ -75,7 +75,7 @@ TEST_F(Lw82ProgrammersTest, Lw82rSendsOnlyTheSectorsThatDiffer) {
               c.differing.empty() ? 0 : c.differing.size() * 512);
     EXPECT_TRUE(lw82r->Flash().Bytes() == Lw82rImage()) << "the board's flash differs";
     EXPECT_EQ(setup.m_result[COMPONENT_VIDEO1], "Program OK");
-    EXPECT_EQ(host.gauge.back(), 100);
+    EXPECT_EQ(host.gauge.back(), -1);  // the whole bar
   }
 }
 

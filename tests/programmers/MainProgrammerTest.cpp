@@ -19,14 +19,13 @@
 #include "sim/SimSettingsStore.h"
 #include "support/WaitFor.h"
 #include "tests/programmers/ProgrammerFixture.h"
+#include "wizard/StepSequence.h"
 
 namespace {
 
 using programmertest::AsString;
 
 constexpr size_t kImageBytes = 0x40000;
-constexpr int kDetectionStep = 2;
-
 class MainProgrammerTest : public programmertest::ProgrammerFixture {
  protected:
   void SetUp() override {
@@ -88,7 +87,7 @@ TEST_F(MainProgrammerTest, NormalLoadKeepsTheUserSettings) {
   ASSERT_GE(host.gauge.size(), 257u);
   EXPECT_EQ(host.gauge[0], 0);
   EXPECT_EQ(host.gauge[255], 99);  // before the last block
-  EXPECT_EQ(host.gauge[256], 100);
+  EXPECT_EQ(host.gauge[256], -1);  // the whole bar
   EXPECT_EQ(host.labels.front(), "Main Firmware Loaded Successfully");
   EXPECT_EQ(host.labels.back(), "Restoring user settings...");
 }
@@ -102,7 +101,7 @@ TEST_F(MainProgrammerTest, SettingsBackupLivesFromBeforeTheLoaderUntilItsRestore
   host.answers = {wxCANCEL};
   {
     CMainProgrammer programmer(setup, *transfer);
-    EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+    EXPECT_EQ(programmer.Run(), kFinishedStep);
   }
   EXPECT_EQ(filesAtQuestion, 1u);
   ASSERT_EQ(backup.List().size(), 1u);
@@ -116,7 +115,7 @@ TEST_F(MainProgrammerTest, SettingsBackupLivesFromBeforeTheLoaderUntilItsRestore
   // The next load saves a file of its own, restores the settings and removes only its file:
   // the first one was never restored.
   unit.Modules().SetFault(CSimLoadFault::kNone);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+  ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                    testsupport::kWaitLimit));
   Port().Purge();
   setup.m_settingsBackupPath.clear();
@@ -162,7 +161,7 @@ TEST_F(MainProgrammerTest, AFailedSaveAsksBeforeTheLoader) {
     host.answers = {c.answer};
     testsupport::LogCapture lines;
     CMainProgrammer programmer(setup, *transfer);
-    EXPECT_EQ(programmer.Run(), c.loads ? STEP_NEXT : CModuleTransfer::kFinishedStep);
+    EXPECT_EQ(programmer.Run(), c.loads ? STEP_NEXT : kFinishedStep);
     EXPECT_EQ(Received("Main.Upgrade=Boot"), c.loads);
     EXPECT_EQ(setup.m_result[COMPONENT_MAIN], c.loads ? kResultOk : kResultError);
     EXPECT_TRUE(std::any_of(lines.Lines().begin(), lines.Lines().end(), [&](const wxString& l) {
@@ -194,7 +193,7 @@ TEST_F(MainProgrammerTest, AnUnknownSerialNumberIsAskedForTheBackup) {
   unit.Modules().SetFault(CSimLoadFault::kNoReadyLine);
   host.answers = {wxCANCEL};
   CMainProgrammer programmer(setup, *transfer);
-  EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+  EXPECT_EQ(programmer.Run(), kFinishedStep);
   EXPECT_EQ(setup.m_serialNumber, "Q86-0012345");
   EXPECT_TRUE(log.Contains("serial number: Q86-0012345"));
   EXPECT_EQ(CSettingsBackup("Q86", "Q86-0012345").List().size(), 1u);
@@ -207,9 +206,9 @@ TEST_F(MainProgrammerTest, WhereTheWizardGoesAndWhetherSettingsAreKept) {
     int target;
     bool settings;
   } cases[] = {
-      {DETECT_RECOVERY, false, false, CModuleTransfer::kFinishedStep, false},
+      {DETECT_RECOVERY, false, false, kFinishedStep, false},
       {DETECT_NORMAL, true, false, STEP_NEXT, false},
-      {DETECT_NORMAL, false, true, kDetectionStep, true},
+      {DETECT_NORMAL, false, true, kDetectStep, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.detectMode << c.fast << c.redetect);
@@ -226,7 +225,7 @@ TEST_F(MainProgrammerTest, WhereTheWizardGoesAndWhetherSettingsAreKept) {
       if (event.kind == CSimEventKind::kReceivedLine && event.text == "Main?") groupQuery = true;
     }
     EXPECT_EQ(groupQuery, c.settings);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }));
   }
 }
 
@@ -259,7 +258,7 @@ TEST_F(MainProgrammerTest, FailureRowsAskForAPowerCycle) {
     host.questions.clear();
     testsupport::LogCapture lines;
     CMainProgrammer programmer(setup, *transfer);
-    EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+    EXPECT_EQ(programmer.Run(), kFinishedStep);
     EXPECT_TRUE(lines.Contains(row.line));
     EXPECT_TRUE(lines.Contains("retry canceled"));
     EXPECT_EQ(setup.m_result[COMPONENT_MAIN], row.result);
@@ -270,7 +269,7 @@ TEST_F(MainProgrammerTest, FailureRowsAskForAPowerCycle) {
     unit.Modules().SetFault(CSimLoadFault::kNone);
     unit.MainFirmware().Receiver().SetFault(CSimBlockFault::kNone);
     unit.MainFirmware().SetWrongChecksum(false);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                      testsupport::kWaitLimit));
     Port().Purge();
   }
@@ -338,7 +337,7 @@ std::string Builtin(BuiltinId id) {
 class BootLoaderTest : public MainProgrammerTest {
  protected:
   std::shared_ptr<CSimBootLoader> EnterBootLoader() {
-    auto chip = CSimBootLoader::StartIn(unit);
+    auto chip = unit.StartBootLoader();
     chip->SetIdCode(Builtin(BuiltinId::mcu_id_code));
     chip->SetRamProgram(Builtin(BuiltinId::mcu_ram_program));
     EXPECT_TRUE(
@@ -347,8 +346,8 @@ class BootLoaderTest : public MainProgrammerTest {
   }
   // The chip keeps its state until the unit is switched off, so the next case starts afresh.
   void PowerOff() {
-    unit.SwitchTo(CSimUnit::kTextPiece);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+    unit.SwitchTo(CSimPiece::kTextPiece);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }));
     Port().SetBaudRate(programmertest::kUnitBaud);
     Port().Purge();
   }
@@ -359,7 +358,7 @@ TEST_F(BootLoaderTest, UnitFoundInBootLoaderIsRecovered) {
   setup.m_detectMode = DETECT_BOOT_LOADER;
   CMainProgrammer programmer(setup, *transfer);
   ASSERT_TRUE(programmer.SyncBootLoader());
-  EXPECT_EQ(programmer.Run(), CModuleTransfer::kFinishedStep);
+  EXPECT_EQ(programmer.Run(), kFinishedStep);
   EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), Image());
   EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
   EXPECT_TRUE(chip->IsIdVerified());

@@ -16,6 +16,7 @@
 #include "sim/SimModulePiece.h"
 #include "support/WaitFor.h"
 #include "tests/programmers/ProgrammerFixture.h"
+#include "wizard/StepSequence.h"
 
 using namespace std::chrono_literals;
 using programmertest::AsString;
@@ -84,22 +85,40 @@ class ModuleTransferTest : public programmertest::ProgrammerFixture {
     unit.AddModule(CSimModule::kLcd, sink);
   }
 
-  bool Handshake() { return transfer->DownloadBootLoader(loader.data(), loader.size(), kLcdReady); }
+  bool Handshake() {
+    return transfer->DownloadModuleLoader(loader.data(), loader.size(), kLcdReady);
+  }
 
   std::shared_ptr<BlockSink> sink = std::make_shared<BlockSink>();
   std::vector<uint8_t> loader = Pattern(kLcdLoaderBytes);
 };
 
+// The bytes in the order a sender going from the top down puts them on the line.
+std::vector<uint8_t> TopDown(const std::vector<uint8_t>& data, size_t blockSize) {
+  std::vector<uint8_t> out;
+  for (size_t end = data.size(); end > 0;) {
+    const size_t begin = end > blockSize ? end - blockSize : 0;
+    out.insert(out.end(), data.begin() + begin, data.begin() + end);
+    end = begin;
+  }
+  return out;
+}
+
 TEST_F(ModuleTransferTest, SendBlocksKeepsItsWindowAndSendsAShortLastBlock) {
+  using Order = CModuleTransfer::BlockOrder;
   const struct {
     size_t length, blockSize, windowBytes;
+    Order order;
   } cases[] = {
-      {10000, 1024, 8 * 1024},  // short last block of 784 bytes
-      {4096, 256, 32 * 256},    // whole blocks, window larger than the image
-      {5000, 512, 2048},        // a window given in bytes
+      {10000, 1024, 8 * 1024, Order::kUpward},   // short last block of 784 bytes
+      {4096, 256, 32 * 256, Order::kUpward},     // whole blocks, window larger than the image
+      {5000, 512, 2048, Order::kUpward},         // a window given in bytes
+      {10000, 1024, 8 * 1024, Order::kTopDown},  // the short piece is the start, sent last
+      {4096, 1024, 2048, Order::kTopDown},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.length << "/" << c.blockSize);
+    SCOPED_TRACE(testing::Message()
+                 << c.length << "/" << c.blockSize << "/" << static_cast<int>(c.order));
     const int window = static_cast<int>(c.windowBytes / c.blockSize);
     sink->Expect(c.length, c.blockSize, window);
     // Acknowledgements that lag behind make a sender that ignores the window show; held
@@ -109,9 +128,13 @@ TEST_F(ModuleTransferTest, SendBlocksKeepsItsWindowAndSendsAShortLastBlock) {
     ASSERT_TRUE(Handshake());
     host.gauge.clear();
     const std::vector<uint8_t> data = Pattern(c.length);
-    ASSERT_TRUE(transfer->SendBlocks(data.data(), data.size(), c.blockSize, c.windowBytes, 2000))
+    ASSERT_TRUE(
+        transfer->SendBlocks(data.data(), data.size(), c.blockSize, c.windowBytes, 2000, c.order))
         << sink->Failure();
-    EXPECT_EQ(sink->flash.Bytes(), AsString(data.data(), data.size()));
+    // The sink stores blocks in the order they arrive.
+    const std::vector<uint8_t> sent =
+        c.order == Order::kTopDown ? TopDown(data, c.blockSize) : data;
+    EXPECT_EQ(sink->flash.Bytes(), AsString(sent.data(), sent.size()));
     const size_t blocks = (c.length + c.blockSize - 1) / c.blockSize;
     EXPECT_EQ(sink->receiver.MaxOutstanding(), std::min<int>(window, static_cast<int>(blocks)));
     ASSERT_EQ(host.gauge.size(), blocks);
@@ -121,7 +144,7 @@ TEST_F(ModuleTransferTest, SendBlocksKeepsItsWindowAndSendsAShortLastBlock) {
     EXPECT_EQ(host.timeLeft.back(), -1);  // the note goes when the transfer ends
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return sink->GetState() == CSimModulePiece::State::kFinished; }));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }));
   }
 }
 
@@ -143,14 +166,14 @@ TEST_F(ModuleTransferTest, SendBlocksStopsAtAMissingOrWrongAcknowledgement) {
     // Nothing is sent again, and the window still held: blocks 0 to 5 at most.
     EXPECT_LE(sink->receiver.BlocksReceived(), 6u);
     EXPECT_TRUE(transfer->BreakAndSettle());
-    ASSERT_TRUE(
-        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, testsupport::kWaitLimit));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
+                                     testsupport::kWaitLimit));
     sink->receiver.SetFault(CSimBlockFault::kNone);
     Port().Purge();
   }
 }
 
-TEST_F(ModuleTransferTest, DownloadBootLoaderNeedsBothAnswers) {
+TEST_F(ModuleTransferTest, DownloadModuleLoaderNeedsBothAnswers) {
   const struct {
     CSimLoadFault fault;
     int noiseLines;
@@ -172,8 +195,8 @@ TEST_F(ModuleTransferTest, DownloadBootLoaderNeedsBothAnswers) {
     EXPECT_EQ(lines.Lines(), std::vector<wxString>{c.ok ? "download boot loader OK"
                                                         : "download boot loader error"});
     unit.Text().SetNoiseLines(0);
-    ASSERT_TRUE(
-        testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, testsupport::kWaitLimit));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
+                                     testsupport::kWaitLimit));
     Port().Purge();
   }
 }
@@ -207,10 +230,7 @@ TEST_F(ModuleTransferTest, RetryLoopFollowsTheAnswer) {
       {{}, 1, STEP_NEXT, {}},
       {{wxYES}, 2, STEP_NEXT, {"retry selected"}},
       {{wxNO}, 0, STEP_NEXT, {"skip step selected"}},
-      {{wxYES, wxCANCEL},
-       0,
-       CModuleTransfer::kFinishedStep,
-       {"retry selected", "terminate selected"}},
+      {{wxYES, wxCANCEL}, 0, kFinishedStep, {"retry selected", "terminate selected"}},
   };
   for (const auto& c : cases) {
     testsupport::RecordingHost recording;

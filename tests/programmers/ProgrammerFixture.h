@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "planning/UpgradeSetup.h"
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "programmers/ModuleTransfer.h"
 #include "serial/ComPort.h"
 #include "settings/SettingsBackup.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 #include "settings/SettingsBackup.h"
 #include "support/GuiWait.h"
 #include "wizard/StepSequence.h"
@@ -21,8 +21,6 @@ namespace programmertest {
 
 class WizardRun : public wxEventFilter {
  public:
-  static constexpr int kFinishedStep = 17;
-
   WizardRun() : m_dialog(new upgradeDialog(nullptr, wxID_ANY)) {
     SetLongWaitScaleForTesting(0.01);
     CSettingsBackup::SetFolderForTesting(wxString(testing::TempDir()) + "wizard-backups");
@@ -81,7 +79,7 @@ class WizardRun : public wxEventFilter {
     // The finished step queues the dialog's close as it builds the summary: the state is
     // still whole here.
     if (m_dialog && m_dialog->GetStepIndex() == kFinishedStep && !m_summaryShown) {
-      for (int i = 0; i < kComponentCount; ++i) m_results[i] = Setup().m_result[i];
+      for (int i = 0; i < COMPONENT_COUNT; ++i) m_results[i] = Setup().m_result[i];
       m_summaryShown = true;
     }
     return Event_Skip;
@@ -90,7 +88,7 @@ class WizardRun : public wxEventFilter {
  private:
   wxWeakRef<upgradeDialog> m_dialog;
   bool m_summaryShown = false;
-  wxString m_results[kComponentCount];
+  wxString m_results[COMPONENT_COUNT];
 };
 
 }  // namespace programmertest

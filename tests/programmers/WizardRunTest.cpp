@@ -192,7 +192,7 @@ TEST_P(FileOptionRun, LoadsTheModuleAndClosesBySelf) {
   args.insert(args.end(), run.options.begin(), run.options.end());
   ASSERT_TRUE(wizard.RunCommandLine(args));
   EXPECT_EQ(wizard.Result(run.component), kResultOk);
-  for (int i = 0; i < kComponentCount; ++i) {
+  for (int i = 0; i < COMPONENT_COUNT; ++i) {
     if (i != run.component) {
       EXPECT_TRUE(wizard.Result(i).empty()) << i;
     }
@@ -259,7 +259,7 @@ TEST(MainFirmwareInWizard, NormalModeGoesOnAndRestoresSettings) {
 TEST(MainFirmwareInWizard, UnitInBootLoaderIsRecoveredFromDetectionToSummary) {
   CSimUnit unit;
   ASSERT_TRUE(unit.IsOk());
-  auto chip = CSimBootLoader::StartIn(unit);
+  auto chip = unit.StartBootLoader();
   const BuiltinBlob id = GetBuiltin(BuiltinId::mcu_id_code);
   chip->SetIdCode(std::string(reinterpret_cast<const char*>(id.data), id.size));
   WizardRun wizard;

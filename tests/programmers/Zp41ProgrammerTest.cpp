@@ -101,7 +101,7 @@ TEST_F(Vxp1ProgrammerTest, BadBlockRepliesFailTheRunAfterAllRepliesAreRead) {
     EXPECT_FALSE(lines.Contains("checksum OK"));
     EXPECT_EQ(setup.m_result[COMPONENT_VIDEO1], kResultChecksumError);
     EXPECT_EQ(asked.questions.size(), 1u);  // the retry was offered
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }));
   }
   EXPECT_TRUE(LineIsClean());
 }
@@ -224,7 +224,7 @@ TEST_F(Vxp2ProgrammerTest, ParallelImagesAroundOneHead) {
       EXPECT_EQ(setup.m_result[COMPONENT_VIDEO2], kResultError);
       EXPECT_EQ(unit.Transcript().ReceivedByteCount(), before);
     }
-    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }));
   }
 }
 

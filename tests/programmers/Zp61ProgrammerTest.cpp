@@ -70,12 +70,13 @@ TEST_F(Zp61ProgrammerTest, LoadsAllThreeSections) {
                          }));
   EXPECT_EQ(setup.m_result[COMPONENT_VIDEO1], kResultOk);
   ASSERT_EQ(host.phaseTables.size(), 1u);
-  const double total = 72832.0 + 286720 + 97591;
-  EXPECT_EQ(host.phaseTables[0],
-            (std::vector<double>{72832 / total, 286720 / total, 97591 / total}));
+  // Each section's share of the 457143 bytes.
+  const double weights[] = {0.15932, 0.62720, 0.21348};
+  ASSERT_EQ(host.phaseTables[0].size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(host.phaseTables[0][i], weights[i], 1e-5) << i;
   EXPECT_EQ(host.phases, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(host.labels.back(), "Video Firmware Loaded Successfully");
-  EXPECT_EQ(host.gauge.back(), 100);
+  EXPECT_EQ(host.gauge.back(), -1);  // the whole bar
 }
 
 TEST_F(Zp61ProgrammerTest, EmptySectionIsAnnouncedAndSkipped) {

@@ -97,7 +97,7 @@ struct Bench {
   std::vector<std::string> Errors() const { return unit.Transcript().Texts(CSimEventKind::kError); }
 
   CSimUnit unit;
-  std::shared_ptr<CSimBootLoader> boot = CSimBootLoader::StartIn(unit);
+  std::shared_ptr<CSimBootLoader> boot = unit.StartBootLoader();
   RawPort port{unit.SlavePath(), B9600};
 };
 

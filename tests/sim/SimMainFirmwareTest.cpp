@@ -77,7 +77,7 @@ TEST_F(MainFirmwareTest, ReassemblesTheImageAnswersItsCrcAndRebootsIntoTextMode)
   EXPECT_EQ(unit.MainFirmware().Receiver().MaxOutstanding(), CSimMainFirmware::kWindowBlocks);
   EXPECT_FALSE(unit.MainFirmware().IsFirmwareMissing());
   EXPECT_TRUE(unit.Transcript().WaitUntil(
-      [&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, kBound));
+      [&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }, kBound));
   ASSERT_TRUE(port.Write("\rMain.Model?\r"));
   EXPECT_EQ(port.ReadLine(), "Main.Model=Q86");
 }

@@ -68,7 +68,7 @@ class ModuleLoaderTest : public testing::Test {
     ASSERT_TRUE(port.IsOpen());
   }
   bool BackInText() {
-    return unit.Transcript().WaitUntil([&] { return unit.ActivePiece() == CSimUnit::kTextPiece; },
+    return unit.Transcript().WaitUntil([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
                                        kReturnBound);
   }
   std::vector<std::string> Texts(CSimEventKind kind) const { return unit.Transcript().Texts(kind); }
@@ -113,7 +113,7 @@ TEST(SimModuleLoader, EachLoaderLengthGetsItsReadyLineAndTheModuleGetsTheLine) {
     EXPECT_EQ(CSimModuleLoader::Info(c.module).loaderBytes, c.length);
     // Finished: back to the text protocol.
     EXPECT_TRUE(unit.Transcript().WaitUntil(
-        [&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, kBound));
+        [&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }, kBound));
   }
 }
 
@@ -343,7 +343,7 @@ TEST_F(BlockReceiverTest, SenderBeyondTheWindowFailsTheLoad) {
   EXPECT_EQ(module->Failure(), "block 4 sent with 5 blocks unacknowledged, window 4");
   EXPECT_EQ(module->receiver.MaxOutstanding(), kWindow + 1);
   EXPECT_TRUE(unit.Transcript().WaitUntil(
-      [&] { return unit.ActivePiece() == CSimUnit::kTextPiece; }, kReturnBound));
+      [&] { return unit.ActivePiece() == CSimPiece::kTextPiece; }, kReturnBound));
 }
 
 TEST_F(BlockReceiverTest, WrongChecksumIsOffByOne) {

@@ -106,7 +106,8 @@ TEST(SimPowerCycle, CutShortMainLoadComesUpInTheBootLoaderWhenSoSet) {
     EXPECT_EQ(unit.MainFirmware().IsFirmwareMissing(), c.cutShort);
     unit.PowerCycle(CSimPowerMode::kNormal);
     ASSERT_TRUE(PoweredUp(unit, 1));
-    EXPECT_EQ(unit.ActivePiece(), c.bootLoader ? CSimBootLoader::kPieceName : CSimUnit::kTextPiece);
+    EXPECT_EQ(unit.ActivePiece(),
+              c.bootLoader ? CSimBootLoader::kPieceName : CSimPiece::kTextPiece);
     if (c.bootLoader) {
       EXPECT_TRUE(AnswersAsBootLoader(port));
     }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "programmers/StepHost.h"
+#include "wizard/StepHost.h"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "programmers/SimplePanel.h"
+#include "wizard/SimplePanel.h"
 #include "support/GuiWait.h"
 #include "wizard/GaugeEx.h"
 

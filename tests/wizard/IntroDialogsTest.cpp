@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "app/KeyShortcuts.h"
-#include "programmers/SimplePanel.h"
+#include "wizard/SimplePanel.h"
 #include "support/GuiWait.h"
 #include "wizard/LicenseDialog.h"
 #include "wizard/LoaderVersion.h"

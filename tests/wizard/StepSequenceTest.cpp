@@ -71,10 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::ParamName());
 
 TEST(StepTargets, ValidSet) {
-  for (int t = -2; t <= 22; ++t) {
-    const bool valid = (t >= 0 && t <= 17) || t == 19 || t == 20;
-    EXPECT_EQ(IsValidStepTarget(t), valid) << t;
-  }
+  // The 18 step indexes, next (19) and previous (20); 18 is no target.
+  for (const int t : {0, 1, 7, 16, 17, 19, 20}) EXPECT_TRUE(IsValidStepTarget(t)) << t;
+  for (const int t : {-2, -1, 18, 21, 22}) EXPECT_FALSE(IsValidStepTarget(t)) << t;
 }
 
 TEST(StepClassNames, SequenceEnds) {

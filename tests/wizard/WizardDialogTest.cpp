@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "programmers/SimplePanel.h"
+#include "wizard/SimplePanel.h"
 #include "support/GuiWait.h"
 #include "support/LogCapture.h"
 #include "wizard/AppIcon.h"

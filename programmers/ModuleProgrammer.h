@@ -1,6 +1,7 @@
-// What the single-image module programmers share: the component whose result they
-// record, the module loader handshake, and the endings of a run (a failure's log line
-// and result text, or the success line, "Program OK", the success label and a full gauge).
+// The base of every module programmer: the component whose result it records, the module
+// loader handshake, the single-image transfer the LCD and LW82 boards share, and the two
+// endings of a run (a failure's log line and result text, or the success line, "Program
+// OK", the success label and a full gauge).
 #pragma once
 
 #include <wx/string.h>
@@ -14,15 +15,18 @@
 
 class CUpgradeSetup;
 
-class CComponentProgrammer {
+class CModuleProgrammer {
  public:
-  // The module's "OK" to a program-mode request: it answers once it is ready to receive.
+  // Single-image transfer. The module's "OK" to a program-mode request: it answers once it
+  // is ready to receive.
   static constexpr int kProgramModeTimeoutMs = 1000;
   // A single image's CRC-32 comes once the module has written the last block.
   static constexpr int kChecksumTimeoutMs = 10000;
+  // A flash byte that was erased and never written.
+  static constexpr uint8_t kErased = 0xFF;
 
  protected:
-  CComponentProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer, ComponentKind component);
+  CModuleProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer, ComponentKind component);
 
   // The start of an attempt: the gauge as one empty phase (each attempt starts from its
   // beginning), and startLine in the log.
@@ -36,7 +40,8 @@ class CComponentProgrammer {
                      int ackTimeoutMs, uint32_t checksum);
   // Logs logLine, records result; always false, for "return Fail(...)".
   bool Fail(const wxString& logLine, const wxChar* result);
-  // Logs logLine, records "Program OK", shows label and a full gauge; always true.
+  // Logs logLine, records "Program OK", shows label and fills the whole gauge, whichever
+  // phase is current; always true.
   bool Succeed(const wxString& logLine, const wxString& label);
 
   CUpgradeSetup& m_setup;

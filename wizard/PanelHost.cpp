@@ -1,5 +1,5 @@
 // Step host over the bridge of a step with a SimplePanel.
-#include "programmers/PanelHost.h"
+#include "wizard/PanelHost.h"
 
 #include <wx/intl.h>
 

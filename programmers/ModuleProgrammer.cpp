@@ -1,5 +1,5 @@
-// The shared beginning and endings of the single-image module programmers.
-#include "programmers/ComponentProgrammer.h"
+// The shared beginning, transfer and endings of the module programmers.
+#include "programmers/ModuleProgrammer.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -7,29 +7,29 @@
 #include "planning/UpgradeSetup.h"
 #include "programmers/ResultTexts.h"
 
-CComponentProgrammer::CComponentProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer,
-                                           ComponentKind component)
+CModuleProgrammer::CModuleProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer,
+                                     ComponentKind component)
     : m_setup(setup),
       m_transfer(transfer),
       m_port(transfer.Port()),
       m_host(transfer.Host()),
       m_component(component) {}
 
-void CComponentProgrammer::Begin(const wxString& startLine) {
+void CModuleProgrammer::Begin(const wxString& startLine) {
   m_host.SetPhases({1.0});
   m_host.SetGauge(0);
   wxLogMessage("%s", startLine);
 }
 
-bool CComponentProgrammer::DownloadLoader(BuiltinId loader, const wxChar* readyPattern) {
+bool CModuleProgrammer::DownloadLoader(BuiltinId loader, const wxChar* readyPattern) {
   const BuiltinBlob blob = GetBuiltin(loader);
-  if (m_transfer.DownloadBootLoader(blob.data, blob.size, readyPattern)) return true;
+  if (m_transfer.DownloadModuleLoader(blob.data, blob.size, readyPattern)) return true;
   m_setup.m_result[m_component] = kResultError;
   return false;
 }
 
-bool CComponentProgrammer::TransferImage(const uint8_t* image, size_t length, size_t blockBytes,
-                                         size_t windowBytes, int ackTimeoutMs, uint32_t checksum) {
+bool CModuleProgrammer::TransferImage(const uint8_t* image, size_t length, size_t blockBytes,
+                                      size_t windowBytes, int ackTimeoutMs, uint32_t checksum) {
   if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
     return Fail("error initiating program mode", kResultError);
   }
@@ -44,16 +44,16 @@ bool CComponentProgrammer::TransferImage(const uint8_t* image, size_t length, si
   return true;
 }
 
-bool CComponentProgrammer::Fail(const wxString& logLine, const wxChar* result) {
+bool CModuleProgrammer::Fail(const wxString& logLine, const wxChar* result) {
   wxLogMessage("%s", logLine);
   m_setup.m_result[m_component] = result;
   return false;
 }
 
-bool CComponentProgrammer::Succeed(const wxString& logLine, const wxString& label) {
+bool CModuleProgrammer::Succeed(const wxString& logLine, const wxString& label) {
   wxLogMessage("%s", logLine);
   m_setup.m_result[m_component] = kResultOk;
   m_host.SetLabel(label);
-  m_host.SetGauge(100);
+  m_host.SetGauge(-1);
   return true;
 }

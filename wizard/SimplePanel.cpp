@@ -1,5 +1,5 @@
 // Layout of the working steps' panel.
-#include "programmers/SimplePanel.h"
+#include "wizard/SimplePanel.h"
 
 #include <wx/sizer.h>
 

@@ -2,8 +2,8 @@
 // changes through the step's bridge to its SimplePanel.
 #pragma once
 
-#include "programmers/SimplePanel.h"
-#include "programmers/StepHost.h"
+#include "wizard/SimplePanel.h"
+#include "wizard/StepHost.h"
 #include "wizard/UpgradeStep.h"
 
 class CPanelHost : public CStepHost {

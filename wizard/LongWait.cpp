@@ -1,5 +1,5 @@
 // Scale of the long pauses.
-#include "programmers/LongWait.h"
+#include "wizard/LongWait.h"
 
 #include <atomic>
 #include <cmath>
