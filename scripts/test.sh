@@ -16,6 +16,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# A compiler cache outside the checkout (ccache's own folder): later runs on the machine, from
+# any clone, rebuild only what changed.
+export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 build=${BUILD_DIR:-build}
 # The toolkit for Windows takes a while the first time on a machine: it builds beside the
 # rest at the lowest priority, and is waited for only by the Windows stage. Should the run
