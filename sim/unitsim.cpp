@@ -288,7 +288,7 @@ std::string SetPace(Settings& settings, const char* arg) {
   return {};
 }
 
-struct OptionSpec {
+struct OptionRow {
   const char* section;  // the heading of the group it opens in the usage text, or nullptr
   const char* name;
   const char* argument;  // as the usage text names it; nullptr for a flag
@@ -296,7 +296,7 @@ struct OptionSpec {
   Action action;
 };
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"identity", "model", "NAME", "Q86, Q82A (any case) or Recover          [Q86]",
      [](Settings& s, const char* a) {
        s.identity.model = a;
@@ -399,11 +399,11 @@ void Usage(FILE* out) {
       "protocol (115200 baud, 8N1) on it until interrupted or standard input ends.\n"
       "\n",
       out);
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.section) fprintf(out, "%s:\n", spec.section);
-    std::string head = std::string("  --") + spec.name;
-    if (spec.argument) head += std::string(" ") + spec.argument;
-    const std::string help = spec.help;
+  for (const OptionRow& row : kOptions) {
+    if (row.section) fprintf(out, "%s:\n", row.section);
+    std::string head = std::string("  --") + row.name;
+    if (row.argument) head += std::string(" ") + row.argument;
+    const std::string help = row.help;
     // A head too long for the column stands on a line of its own.
     if (help.empty() || head.size() >= kHelpColumn) {
       fprintf(out, "%s\n", head.c_str());
