@@ -119,7 +119,11 @@ bool CLumoraUpgrade::FollowCard() {
   for (;;) {
     if (m_view.IsButtonPressed() || m_host.IsClosing()) return false;
     wxString line;
-    if (!m_port.ReadLine(line, kLineReadMs, kLineReadMs)) continue;
+    if (!m_port.ReadLine(line, kLineReadMs, kLineReadMs)) {
+      // A vanished port fails at once: polling it would spin.
+      if (m_port.LostDevice()) return false;
+      continue;
+    }
     if (line == kModelQuestion) {
       m_port.SendCommand(modelAnswer, true, true);
     } else if (line == kTagQuestion) {

@@ -55,12 +55,15 @@ int CMainProgrammer::Run() {
   }
   while (!ok) {
     if (m_host.IsClosing()) return CModuleTransfer::kStopped;
-    const int answer = m_host.Ask(
-        wxGetTranslation("An error has occured loading the Main firmware.\n\n"
-                         "Using the power switch at the back of the unit, turn off the power, "
-                         "wait at least 5 seconds, turn the power back on, and then wait at "
-                         "least another 5 seconds.  Press OK to retry."),
-        wxGetTranslation("Firmware Load Error - Retry?"), wxOK | wxCANCEL | wxICON_ERROR);
+    const int answer =
+        m_port.LostDevice()
+            ? AskForAdapter()
+            : m_host.Ask(
+                  wxGetTranslation("An error has occured loading the Main firmware.\n\n"
+                                   "Using the power switch at the back of the unit, turn off "
+                                   "the power, wait at least 5 seconds, turn the power back on, "
+                                   "and then wait at least another 5 seconds.  Press OK to retry."),
+                  wxGetTranslation("Firmware Load Error - Retry?"), wxOK | wxCANCEL | wxICON_ERROR);
     if (m_host.IsClosing()) return CModuleTransfer::kStopped;
     if (answer != wxOK) {
       wxLogMessage("retry canceled");
@@ -74,6 +77,24 @@ int CMainProgrammer::Run() {
   if (keepSettings && !RestoreSettings()) return CModuleTransfer::kStopped;
   if (m_setup.m_detectMode != DETECT_NORMAL) return kFinishedStep;
   return m_setup.m_redetect ? kDetectStep : STEP_NEXT;
+}
+
+int CMainProgrammer::AskForAdapter() {
+  // The load was cut: only a power cycle brings the unit back to its boot loader.
+  const int answer = m_transfer.AskForAdapter(
+      wxGetTranslation(
+          "The USB serial adapter on <PORT> was disconnected while loading the Main firmware."
+          "\n\nPlug it in again. Then, using the power switch at the back of the unit, turn off "
+          "the power, wait at least 5 seconds, turn the power back on, and then wait at least "
+          "another 5 seconds.  Press OK to retry."),
+      wxGetTranslation(
+          "The USB serial adapter of <PORT> is not connected.\n\nPlug it in again. Then, "
+          "using the power switch at the back of the unit, turn off the power, wait at least 5 "
+          "seconds, turn the power back on, and then wait at least another 5 seconds.  Press OK "
+          "to retry."),
+      wxOK | wxCANCEL | wxICON_ERROR, wxOK);
+  m_setup.m_portName = m_port.GetPortName();
+  return answer;
 }
 
 CMainProgrammer::SettingsSaved CMainProgrammer::SaveSettings() {

@@ -93,6 +93,8 @@ class CMainProgrammer : private CModuleProgrammer {
   void DownloadRamProgram();
 
   bool Pause(int milliseconds);
+  // The retry question after the adapter was pulled: plug it in, power-cycle the unit.
+  int AskForAdapter();
   // Reads the settings and writes the backup; when that fails, asks whether to load without
   // one (an automatic run does not). kSaved also when the user chose to go on without it.
   SettingsSaved SaveSettings();

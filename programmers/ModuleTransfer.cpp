@@ -37,7 +37,7 @@ int CModuleTransfer::RunWithRetry(const wxString& moduleName, int nextStep,
     // Bytes a failed attempt left behind would precede the next "Main.Upgrade=OK" and
     // fail the retry for no reason.
     m_port.Purge();
-    const int answer = AskRetry(moduleName);
+    const int answer = m_port.LostDevice() ? AskAdapterRetry(moduleName) : AskRetry(moduleName);
     if (m_host.IsClosing()) return kStopped;
     if (answer == wxNO) return nextStep;
     if (answer == wxCANCEL) return kFinishedStep;
@@ -50,8 +50,25 @@ int CModuleTransfer::AskRetry(const wxString& moduleName) {
       "Press Yes to retry.\nPress No to proceed to the next step.\n"
       "Press Cancel to terminate remaining steps.");
   message.Replace("<MODULE>", moduleName);
-  const int answer = m_host.Ask(message, wxGetTranslation("Firmware Load Error - Retry?"),
-                                wxYES_NO | wxCANCEL | wxICON_ERROR);
+  return LogRetryAnswer(m_host.Ask(message, wxGetTranslation("Firmware Load Error - Retry?"),
+                                   wxYES_NO | wxCANCEL | wxICON_ERROR));
+}
+
+int CModuleTransfer::AskAdapterRetry(const wxString& moduleName) {
+  const wxString choices = wxGetTranslation(
+      "Press No to proceed to the next step.\nPress Cancel to terminate remaining steps.");
+  wxString question = wxGetTranslation(
+      "The USB serial adapter on <PORT> was disconnected while loading the <MODULE> firmware."
+      "\n\nPlug it in again, then press Yes to retry.");
+  wxString notBack = wxGetTranslation(
+      "The USB serial adapter of <PORT> is not connected.\n\nPlug it in, then press Yes to "
+      "retry.");
+  question.Replace("<MODULE>", moduleName);
+  return LogRetryAnswer(AskForAdapter(question + "\n" + choices, notBack + "\n" + choices,
+                                      wxYES_NO | wxCANCEL | wxICON_ERROR, wxYES));
+}
+
+int CModuleTransfer::LogRetryAnswer(int answer) {
   if (answer == wxYES) {
     wxLogMessage("retry selected");
   } else if (answer == wxNO) {
@@ -61,6 +78,32 @@ int CModuleTransfer::AskRetry(const wxString& moduleName) {
     return wxCANCEL;
   }
   return answer;
+}
+
+int CModuleTransfer::AskForAdapter(wxString question, wxString notBackQuestion, long style,
+                                   int retryAnswer) {
+  const wxString caption = wxGetTranslation("Firmware Load Error - Retry?");
+  question.Replace("<PORT>", m_port.GetPortName());
+  notBackQuestion.Replace("<PORT>", m_port.GetPortName());
+  // Each round waits for the user; nothing is polled meanwhile.
+  for (const wxString* asked = &question;; asked = &notBackQuestion) {
+    const int answer = m_host.Ask(*asked, caption, style);
+    if (answer != retryAnswer || m_host.IsClosing() || ReopenPort()) return answer;
+  }
+}
+
+bool CModuleTransfer::ReopenPort() {
+  const wxString name = m_port.GetPortName();
+  if (!m_port.Reopen()) {
+    wxLogMessage("the adapter on %s is not back", name);
+    return false;
+  }
+  if (m_port.GetPortName() == name) {
+    wxLogMessage("the adapter on %s is back", name);
+  } else {
+    wxLogMessage("the adapter on %s is back as %s", name, m_port.GetPortName());
+  }
+  return true;
 }
 
 bool CModuleTransfer::BreakAndSettle() {

@@ -43,12 +43,21 @@ class CModuleTransfer {
   // Runs runUpgrade until it succeeds or the user gives up, with a break and a settling
   // pause after every attempt and the retry question after a failure. Returns the step to
   // request: nextStep after success or Skip, kFinishedStep after Cancel, kStopped
-  // when the wizard closed meanwhile.
+  // when the wizard closed meanwhile. An attempt that lost the port's adapter gets the
+  // adapter's question instead (AskForAdapter), and a retry then runs on the port found.
   int RunWithRetry(const wxString& moduleName, int nextStep,
                    const std::function<bool()>& runUpgrade);
   // The Retry / Skip / Cancel question for moduleName; logs the answer and returns
   // wxYES, wxNO or wxCANCEL.
   int AskRetry(const wxString& moduleName);
+  // The retry question after an attempt whose adapter was pulled: question (its "<PORT>"
+  // the port's name) asks the user to plug it in again. On retryAnswer the port is
+  // reopened (ReopenPort); while the adapter is not back, notBackQuestion is asked
+  // instead, each time on the user's answer alone. Returns the last answer, not logged.
+  int AskForAdapter(wxString question, wxString notBackQuestion, long style, int retryAnswer);
+  // Opens a vanished port again where its adapter is now (CComPort::Reopen) and logs
+  // where that is; false, logged, when the adapter is not back.
+  bool ReopenPort();
   // A 50 ms break, then 2 s for the unit to settle. False when the wizard closed.
   bool BreakAndSettle();
 
@@ -85,6 +94,11 @@ class CModuleTransfer {
   wxString QueryValue(const wxString& key, int timeoutMs);
 
  private:
+  // AskForAdapter with the Retry / Skip / Cancel buttons; the answer is logged.
+  int AskAdapterRetry(const wxString& moduleName);
+  // Logs the answer to a Retry / Skip / Cancel question; returns it, Cancel for any other.
+  static int LogRetryAnswer(int answer);
+
   CComPort& m_port;
   CStepHost& m_host;
 };

@@ -20,7 +20,8 @@ wxWindow* CProgrammerStep::CreatePanel(wxWindow* parent) {
 }
 
 bool CProgrammerStep::BeginWork() {
-  if (!m_setup->m_port || !m_setup->m_port->IsOpen()) {
+  // A port whose adapter was pulled earlier is still the one to ask the user about.
+  if (!m_setup->m_port || (!m_setup->m_port->IsOpen() && !m_setup->m_port->LostDevice())) {
     // Only a wizard walked without detection gets here; there is nothing to talk to.
     wxLogMessage("no open port for %s", ModuleName());
     return false;
@@ -37,6 +38,8 @@ void* CProgrammerStep::Entry() {
   }
   const int target =
       Transfer().RunWithRetry(ModuleName(), STEP_NEXT, [this] { return RunUpgrade(); });
+  // A retry may have found the adapter under another name.
+  m_setup->m_portName = m_setup->m_port->GetPortName();
   if (target != CModuleTransfer::kStopped) RequestStep(target);
   return nullptr;
 }

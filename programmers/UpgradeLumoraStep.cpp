@@ -25,7 +25,7 @@ wxWindow* CUpgradeLumoraStep::CreatePanel(wxWindow* parent) {
 
 void* CUpgradeLumoraStep::Entry() {
   const wxString name = wxGetTranslation("Lumora/OSD");
-  if (!m_setup->m_port || !m_setup->m_port->IsOpen()) {
+  if (!m_setup->m_port || (!m_setup->m_port->IsOpen() && !m_setup->m_port->LostDevice())) {
     // Only a wizard walked without detection gets here; there is nothing to talk to.
     wxLogMessage("no open port for %s", name);
     RequestStep(STEP_NEXT);
@@ -34,6 +34,7 @@ void* CUpgradeLumoraStep::Entry() {
   m_host = std::make_unique<CLumoraPanelHost>(*this, *m_lumora);
   m_transfer = std::make_unique<CModuleTransfer>(*m_setup->m_port, *m_host);
   const int target = m_transfer->RunWithRetry(name, STEP_NEXT, [this] { return RunUpgrade(); });
+  m_setup->m_portName = m_setup->m_port->GetPortName();
   if (target != CModuleTransfer::kStopped) RequestStep(target);
   return nullptr;
 }

@@ -35,7 +35,33 @@ bool CComPort::Open(const wxString& portName, int baudRate) {
   Close();
   m_openStatus = PortOpenStatus();
   m_lost = false;
+  m_portName = portName;
+  m_identity = AdapterIdentity();
   return OpenDevice(portName, baudRate);
+}
+
+bool CComPort::Reopen() {
+  const wxString name = m_portName;
+  const AdapterIdentity identity = m_identity;
+  const int baudRate = m_baudRate;
+  // Another adapter that took the old name is not the one the unit hangs on.
+  if (Open(name, baudRate) && (!identity.IsKnown() || m_identity.SameAdapter(identity))) {
+    return true;
+  }
+  const wxString found = identity.IsKnown() ? FindAdapter(identity) : wxString();
+  if (!found.empty() && found != name && Open(found, baudRate)) return true;
+  Close();
+  m_portName = name;
+  m_identity = identity;
+  m_baudRate = baudRate;
+  m_lost = true;
+  return false;
+}
+
+void CComPort::NoteDeviceGone() {
+  if (m_lost) return;
+  m_lost = true;
+  wxLogMessage("the adapter on %s was disconnected", m_portName);
 }
 
 bool CComPort::FailOpen(PortOpenError error, int systemError) {

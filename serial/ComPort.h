@@ -8,15 +8,16 @@
 //   start of the operation (one deadline per operation, never a sum of waits).
 //   0 means "take only what is already received and return at once"; a negative
 //   time-out counts as 0.
-// - Results are bool, true = success. Nothing throws and nothing is logged here;
-//   the caller decides what to report.
+// - Results are bool, true = success. Nothing throws and, but for a vanished device,
+//   nothing is logged here; the caller decides what to report.
 // - Every operation on a closed port returns false without touching the system,
 //   except Close and IsOpen. SendBreak on a closed port still waits its time.
-// - A device that vanishes (adapter pulled, pty master closed) makes writes fail at
-//   once. A read on such a device fails too (the kernel drops unread input at the
-//   hang-up), but only when its time-out has run out: it sleeps the rest of its time
-//   instead of returning early, so a caller that polls in a loop keeps its poll
-//   interval rather than spinning a core. No operation busy-waits.
+// - A device that vanishes (adapter pulled, pty master closed) ends the read or write
+//   that finds it gone at once, and every later read and write fails at once without a
+//   system call, until the port is opened again (Reopen). The port then logs, once, "the
+//   adapter on <port name> was disconnected": the only line this class ever logs. A
+//   caller that polls the port in a loop must look at LostDevice(), or it would spin.
+//   No operation busy-waits.
 // - One thread uses a port at a time; there is no lock.
 #pragma once
 
@@ -27,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "serial/AdapterIdentity.h"
 #include "serial/PortOpenStatus.h"
 #ifndef _WIN32
 #include "serial/PortAccess.h"
@@ -63,8 +65,18 @@ class CComPort {
   void ReleaseClaims();
   bool IsOpen() const;
   // True once a read or write found the device gone (adapter pulled, line hung up);
-  // cleared by Open.
+  // cleared by a successful Open.
   bool LostDevice() const { return m_lost; }
+  // For a port whose device went away: closes it and opens it again at its latest baud
+  // rate, under its old name when that is the same adapter (or one that cannot be told
+  // from another), else under the name the same adapter has now (FindAdapter). False when
+  // the adapter is not back; the port is then closed and still lost, and keeps its name
+  // and identity for the next try.
+  bool Reopen();
+  // The name given to the latest Open, or the one Reopen found.
+  const wxString& GetPortName() const { return m_portName; }
+  // The USB adapter behind the port, read at Open; empty when not on USB (Windows: always).
+  const AdapterIdentity& GetAdapterIdentity() const { return m_identity; }
 
   // A complete new line setting: baudRate, 8N1, raw, no flow control, DTR on, RTS off;
   // then the default read time-out of 1000 ms. DTR/RTS are best effort only on devices
@@ -139,8 +151,8 @@ class CComPort {
   // The system's part of Open: the port is closed and m_openStatus clear on entry.
   bool OpenDevice(const wxString& portName, int baudRate);
   // The system's read: waits until deadline for at least one byte, then returns at once
-  // with up to length of what has arrived; 0 on time-out. A device found gone sets m_lost
-  // and sleeps out the deadline before returning 0.
+  // with up to length of what has arrived; 0 on time-out. A device found gone (or lost
+  // before) returns 0 at once.
   size_t ReadSome(uint8_t* bytes, size_t length, std::chrono::steady_clock::time_point deadline);
   // Reads what the driver has into m_in (which must be empty), waiting for at least one
   // byte until deadline. False on time-out or when the device is gone.
@@ -152,6 +164,8 @@ class CComPort {
   size_t TakeBuffered(uint8_t* bytes, size_t length);
   // Records a failed open and returns false.
   bool FailOpen(PortOpenError error, int systemError);
+  // The device went away: from now on the port fails at once; logged the first time.
+  void NoteDeviceGone();
 
 #ifdef _WIN32
   // A HANDLE; INVALID_HANDLE_VALUE (all bits set) while closed.
@@ -163,6 +177,9 @@ class CComPort {
 #endif
   int m_readTimeoutMs = kDefaultReadTimeoutMs;
   bool m_lost = false;
+  wxString m_portName;
+  int m_baudRate = 0;  // the latest rate set, for Reopen
+  AdapterIdentity m_identity;
   bool m_dropLineTail = false;  // ReadLine cut a line: its rest is dropped up to its end
   PortOpenStatus m_openStatus;
   static constexpr size_t kReadChunkBytes = 1024;

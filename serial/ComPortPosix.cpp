@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "serial/AdapterIdentity.h"
 #include "serial/ComPort.h"
 #include "serial/ComPortDeadline.h"
 
@@ -70,16 +71,6 @@ short WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// A vanished device wakes poll at once for ever; sleeping out the caller's time keeps
-// a polling caller at its own pace instead of spinning.
-void SleepUntil(Clock::time_point deadline) {
-  for (;;) {
-    const timespec ts = Remaining(deadline);
-    if (ts.tv_sec == 0 && ts.tv_nsec == 0) return;
-    if (ppoll(nullptr, 0, &ts, nullptr) == 0) return;
-  }
-}
-
 bool IsPseudoTerminal(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
@@ -107,19 +98,8 @@ bool StartsWith(const char* name, const char* prefix) {
   return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
-const char* const kTtyClassDir = "/sys/class/tty";
 // Device kinds that are always serial ports (ttyS only when a UART is behind it).
 const char* const kPortPrefixes[] = {"ttyUSB", "ttyACM", "ttyAMA", "ttyXRUSB", "rfcomm"};
-// The tty, its USB interface and the USB device: the device is found within these levels.
-constexpr int kUsbSearchDepth = 4;
-
-// First line of a sysfs attribute, empty when there is none.
-wxString ReadSysText(const std::string& path) {
-  std::ifstream file(path);
-  std::string text;
-  std::getline(file, text);
-  return wxString::FromUTF8(text.c_str()).Trim();
-}
 
 }  // namespace
 
@@ -189,6 +169,7 @@ bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
     Close();
     return FailOpen(PortOpenError::kOther, error != 0 ? error : EINVAL);
   }
+  m_identity = IdentifyAdapter(path, device);
   return true;
 }
 
@@ -229,6 +210,7 @@ bool CComPort::Configure(int baudRate) {
   tio.c_cc[VMIN] = 1;
   tio.c_cc[VTIME] = 0;
   if (cfsetspeed(&tio, speed) != 0 || tcsetattr(m_fd, TCSANOW, &tio) != 0) return false;
+  m_baudRate = baudRate;
 
   if (!SetModemLine(m_fd, TIOCMBIS, TIOCM_DTR) || !SetModemLine(m_fd, TIOCMBIC, TIOCM_RTS)) {
     return false;
@@ -241,7 +223,9 @@ bool CComPort::SetBaudRate(int baudRate) {
   speed_t speed;
   termios tio;
   if (!SpeedFor(baudRate, speed) || tcgetattr(m_fd, &tio) != 0) return false;
-  return cfsetspeed(&tio, speed) == 0 && tcsetattr(m_fd, TCSANOW, &tio) == 0;
+  if (cfsetspeed(&tio, speed) != 0 || tcsetattr(m_fd, TCSANOW, &tio) != 0) return false;
+  m_baudRate = baudRate;
+  return true;
 }
 
 bool CComPort::SetReadTimeout(int timeoutMs) {
@@ -251,7 +235,7 @@ bool CComPort::SetReadTimeout(int timeoutMs) {
 }
 
 bool CComPort::Write(const void* data, size_t length) {
-  if (!IsOpen()) return false;
+  if (!IsOpen() || m_lost) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   size_t sent = 0;
   while (sent < length) {
@@ -262,28 +246,29 @@ bool CComPort::Write(const void* data, size_t length) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) {
-      m_lost = true;
+      NoteDeviceGone();
       return false;
     }
     // The output queue is full: wait for room, but only as long as the device keeps
     // taking bytes at all.
     const short revents = WaitFor(m_fd, POLLOUT, DeadlineAfter(kWriteStallTimeoutMs));
-    if (revents & (POLLHUP | POLLERR | POLLNVAL)) m_lost = true;
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) NoteDeviceGone();
     if (!(revents & POLLOUT) || (revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
   }
   return true;
 }
 
 size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) {
+  if (m_lost) return 0;
   bool hungUp = false;
   for (;;) {
     const ssize_t n = ::read(m_fd, bytes, length);
     if (n > 0) return static_cast<size_t>(n);
     if (n < 0 && errno == EINTR) continue;
     // End of file or EIO, or nothing left to drain after a hang-up: the device is gone.
+    // A hung-up device wakes poll at once for ever, so it is never polled again.
     if (n == 0 || errno != EAGAIN || hungUp) {
-      m_lost = true;
-      SleepUntil(deadline);
+      NoteDeviceGone();
       return 0;
     }
     const short revents = WaitFor(m_fd, POLLIN, deadline);
@@ -303,47 +288,40 @@ bool CComPort::SetBreak() { return IsOpen() && ioctl(m_fd, TIOCSBRK) == 0; }
 
 bool CComPort::ClearBreak() { return IsOpen() && ioctl(m_fd, TIOCCBRK) == 0; }
 
-void EnumeratePorts(wxArrayString& ports) { EnumeratePortsIn(kTtyClassDir, ports); }
+void EnumeratePorts(wxArrayString& ports) { EnumeratePortsIn(TtyClassDir(), ports); }
 
 void EnumeratePortsIn(const wxString& ttyClassDir, wxArrayString& ports) {
   const std::string classDir(ttyClassDir.fn_str());
   DIR* dir = opendir(classDir.c_str());
   if (!dir) return;
+  const wxString deviceDir = DeviceDir();
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
     const bool wanted = std::any_of(std::begin(kPortPrefixes), std::end(kPortPrefixes),
                                     [&](const char* prefix) { return StartsWith(name, prefix); }) ||
                         (StartsWith(name, "ttyS") && HasRealUart(classDir + "/" + name));
-    if (wanted) ports.Add(wxString("/dev/") + name);
+    if (wanted) ports.Add(deviceDir + "/" + name);
   }
   closedir(dir);
 }
 
-wxString DescribePort(const wxString& portPath) { return DescribePortIn(kTtyClassDir, portPath); }
+wxString DescribePort(const wxString& portPath) { return DescribePortIn(TtyClassDir(), portPath); }
 
 wxString DescribePortIn(const wxString& ttyClassDir, const wxString& portPath) {
   wxString name;
-  if (!portPath.StartsWith("/dev/", &name) || name.empty() || name.Contains("/")) {
+  if (!portPath.StartsWith(DeviceDir() + "/", &name) || name.empty() || name.Contains("/")) {
     return wxString();
   }
   const std::string sysDir = std::string(ttyClassDir.fn_str()) + "/" + std::string(name.fn_str());
   if (name.StartsWith("rfcomm")) return wxGetTranslation("Bluetooth serial port");
-  char* real = realpath((sysDir + "/device").c_str(), nullptr);
-  if (real == nullptr) return wxString();
-  std::string device = real;
-  free(real);
-  // A USB adapter: the USB device a few levels above the tty is the one with a vendor id.
-  for (int level = 0; level < kUsbSearchDepth && device.size() > 1; ++level) {
-    if (access((device + "/idVendor").c_str(), F_OK) == 0) {
-      const wxString manufacturer = ReadSysText(device + "/manufacturer");
-      const wxString product = ReadSysText(device + "/product");
-      const wxString serial = ReadSysText(device + "/serial");
-      wxString text = product.StartsWith(manufacturer) ? product : manufacturer + " " + product;
-      text.Trim(true).Trim(false);
-      if (!serial.empty()) text += (text.empty() ? "(" : " (") + serial + ")";
-      return text;
-    }
-    device.erase(device.rfind('/'));
+  if (access((sysDir + "/device").c_str(), F_OK) != 0) return wxString();
+  const AdapterIdentity usb = ReadUsbIdentityIn(ttyClassDir, name);
+  if (!usb.vendorId.empty()) {
+    wxString text = usb.product.StartsWith(usb.manufacturer) ? usb.product
+                                                             : usb.manufacturer + " " + usb.product;
+    text.Trim(true).Trim(false);
+    if (!usb.serial.empty()) text += (text.empty() ? "(" : " (") + usb.serial + ")";
+    return text;
   }
   if (name.StartsWith("ttyS")) {
     const wxString port = ReadSysText(sysDir + "/port");

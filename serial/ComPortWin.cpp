@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "serial/ComPort.h"
 #include "serial/ComPortDeadline.h"
@@ -58,10 +57,6 @@ bool SetReadTimeouts(HANDLE handle, DWORD totalMs) {
   timeouts.WriteTotalTimeoutConstant = CComPort::kWriteStallTimeoutMs;
   return SetCommTimeouts(handle, &timeouts) != 0;
 }
-
-// The device is gone: sleeping out the caller's time keeps a polling caller at its own
-// pace instead of spinning on calls that fail at once.
-void SleepUntil(Clock::time_point deadline) { std::this_thread::sleep_until(deadline); }
 
 // "HKEY_CURRENT_USER\\Software\\X" -> the root and "Software\\X".
 bool SplitRegistryPath(const wxString& path, HKEY& root, wxString& subKey) {
@@ -137,6 +132,9 @@ void CComPort::Close() {
 // Windows' exclusive open is the only claim, and it ends with the process.
 void CComPort::ReleaseClaims() {}
 
+// A USB adapter plugged back in gets its COM port name again: Reopen's old name is the place.
+wxString FindAdapter(const AdapterIdentity&) { return wxString(); }
+
 bool CComPort::IsOpen() const { return AsHandle(m_handle) != INVALID_HANDLE_VALUE; }
 
 bool CComPort::Configure(int baudRate) {
@@ -165,6 +163,7 @@ bool CComPort::Configure(int baudRate) {
   dcb.Parity = NOPARITY;
   dcb.StopBits = ONESTOPBIT;
   if (!SetCommState(handle, &dcb)) return false;
+  m_baudRate = baudRate;
   return SetReadTimeout(kDefaultReadTimeoutMs);
 }
 
@@ -174,7 +173,9 @@ bool CComPort::SetBaudRate(int baudRate) {
   dcb.DCBlength = sizeof dcb;
   if (!GetCommState(AsHandle(m_handle), &dcb)) return false;
   dcb.BaudRate = static_cast<DWORD>(baudRate);
-  return SetCommState(AsHandle(m_handle), &dcb) != 0;
+  if (!SetCommState(AsHandle(m_handle), &dcb)) return false;
+  m_baudRate = baudRate;
+  return true;
 }
 
 bool CComPort::SetReadTimeout(int timeoutMs) {
@@ -184,14 +185,14 @@ bool CComPort::SetReadTimeout(int timeoutMs) {
 }
 
 bool CComPort::Write(const void* data, size_t length) {
-  if (!IsOpen()) return false;
+  if (!IsOpen() || m_lost) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   size_t sent = 0;
   while (sent < length) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(length - sent, MAXDWORD));
     DWORD written = 0;
     if (!WriteFile(AsHandle(m_handle), bytes + sent, chunk, &written, nullptr)) {
-      m_lost = true;
+      NoteDeviceGone();
       return false;
     }
     // A write that timed out with nothing taken: the device has stalled.
@@ -202,6 +203,7 @@ bool CComPort::Write(const void* data, size_t length) {
 }
 
 size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) {
+  if (m_lost) return 0;
   const HANDLE handle = AsHandle(m_handle);
   const DWORD room = static_cast<DWORD>(std::min<size_t>(length, MAXDWORD));
   for (;;) {
@@ -216,9 +218,10 @@ size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadl
                     (leftMs == 0 || first == 0 || room == 1 ||
                      (SetReadTimeouts(handle, 0) &&
                       ReadFile(handle, bytes + 1, room - 1, &more, nullptr)));
+    // A pulled adapter fails every call (access denied, bad command, device not
+    // connected); an open port that works has no other way to fail here.
     if (!ok) {
-      m_lost = true;
-      SleepUntil(deadline);
+      NoteDeviceGone();
       return 0;
     }
     if (first + more > 0) return first + more;

@@ -135,6 +135,10 @@ void CSimBlockReceiver::EndBlock(CSimLink& link, std::unique_lock<std::mutex>& l
       SetFailure(CSimEventKind::kFault, "hang-up" + at);
       link.HangUp();
       return;
+    case CSimBlockFault::kUnplug:
+      SetFailure(CSimEventKind::kFault, "adapter pulled" + at);
+      link.Unplug();
+      return;
     case CSimBlockFault::kNoAck:
       SetFailure(CSimEventKind::kFault, "no acknowledgement" + at);
       return;

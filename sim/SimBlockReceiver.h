@@ -27,6 +27,7 @@ enum class CSimBlockFault {
   kNoAck,     // block n is taken but never acknowledged
   kWrongAck,  // block n is answered with kWrongAck instead of "OK"
   kHangUp,    // the unit hangs up when block n is complete
+  kUnplug,    // the loader's adapter is pulled when block n is complete
 };
 
 class CSimBlockReceiver {

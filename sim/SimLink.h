@@ -28,6 +28,9 @@ class CSimLink {
   virtual bool SwitchPending() const = 0;
   // Closes the unit's end of the line; what is still queued is dropped.
   virtual void HangUp() = 0;
+  // The loader's USB adapter is pulled: the line is gone as with HangUp, but the unit
+  // runs on, and the adapter can be plugged in again (CSimUnit::Replug).
+  virtual void Unplug() = 0;
   // The baud rate the loader set on the slave; 0 = unknown.
   virtual int SlaveBaud() const = 0;
   // Service thread: true while bytes from the loader wait in the unit or in the line's

@@ -41,18 +41,23 @@ std::string SystemError(const char* what) { return std::string(what) + ": " + st
 
 }  // namespace
 
-CSimPty::CSimPty() {
+CSimPty::CSimPty() { Open(); }
+
+bool CSimPty::Open() {
+  Close();
+  m_slavePath.clear();
+  m_error.clear();
   m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (m_master < 0) {
     m_error = SystemError("posix_openpt");
-    return;
+    return false;
   }
   char name[128];
   if (grantpt(m_master) != 0 || unlockpt(m_master) != 0 ||
       ptsname_r(m_master, name, sizeof name) != 0) {
     m_error = SystemError("pseudo-terminal setup");
     Close();
-    return;
+    return false;
   }
   m_slavePath = name;
   m_slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -60,7 +65,7 @@ CSimPty::CSimPty() {
   if (m_slave < 0 || tcgetattr(m_slave, &setting) != 0) {
     m_error = SystemError("opening the slave");
     Close();
-    return;
+    return false;
   }
   // Raw from the start: a cooked slave would echo the unit's own output back to it.
   cfmakeraw(&setting);
@@ -71,7 +76,9 @@ CSimPty::CSimPty() {
       fcntl(m_master, F_SETFL, flags | O_NONBLOCK) != 0) {
     m_error = SystemError("setting up the line");
     Close();
+    return false;
   }
+  return true;
 }
 
 CSimPty::~CSimPty() { Close(); }

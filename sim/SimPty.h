@@ -28,6 +28,9 @@ class CSimPty {
   // Closes both ends: the loader's descriptor on the slave sees a hang-up from now on
   // and the slave path disappears.
   void Close();
+  // Closes the pair if open and opens a new one, under a new slave path while the loader
+  // still holds the old one, as a USB adapter plugged back in gets a new device node.
+  bool Open();
 
  private:
   int m_master = -1;

@@ -19,6 +19,8 @@ enum class CSimEventKind {
   kSentLine,       // a line the unit sent (answer, confirmation, echo or noise)
   kSwitch,         // the link was handed to another piece; text is its name
   kHangUp,         // the unit closed its end of the line
+  kUnplug,         // the loader's adapter was pulled; the unit runs on
+  kReplug,         // the adapter was plugged in again; text is the new slave path
   kPowerCycle,     // the unit was switched off and on; text is the mode it came up in
   kStage,          // a stage of a module load (boot, loader, ready line, result, return)
   kBlock,          // a block of a module's download received or answered

@@ -149,6 +149,29 @@ void CSimUnit::HangUp() {
   WakeThread();
 }
 
+void CSimUnit::Unplug() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_unplugRequested = true;
+  }
+  WakeThread();
+}
+
+std::string CSimUnit::Replug() {
+  // The longest the service thread can take to get round to it.
+  constexpr auto kReplugLimit = std::chrono::seconds(10);
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!m_thread.joinable() || m_hungUp) return std::string();
+  m_replugRequested = true;
+  lock.unlock();
+  WakeThread();
+  lock.lock();
+  if (!m_replugDone.wait_for(lock, kReplugLimit, [this] { return !m_replugRequested; })) {
+    return std::string();
+  }
+  return m_unplugged ? std::string() : m_pty.SlavePath();
+}
+
 int CSimUnit::SlaveBaud() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_pty.SlaveBaud();
@@ -185,6 +208,8 @@ void CSimUnit::Serve() {
 bool CSimUnit::ApplyRequests(std::shared_ptr<CSimPiece>& active) {
   bool switching = false;
   bool hangingUp = false;
+  bool unplugging = false;
+  bool replugging = false;
   std::deque<CSimPowerMode> power;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -192,7 +217,12 @@ bool CSimUnit::ApplyRequests(std::shared_ptr<CSimPiece>& active) {
     hangingUp = m_hangUpRequested;
     switching = !m_pendingSwitch.empty();
     power.swap(m_powerRequests);
+    unplugging = m_unplugRequested;
+    m_unplugRequested = false;
+    replugging = m_replugRequested;
   }
+  if (unplugging && !m_unplugged) ApplyUnplug();
+  if (replugging) ApplyReplug();
   if (hangingUp) {
     // State and transcript first: whoever sees the line drop may look at them at once.
     const int baud = SlaveBaud();
@@ -209,6 +239,34 @@ bool CSimUnit::ApplyRequests(std::shared_ptr<CSimPiece>& active) {
     SwitchPiece(active);
   }
   return true;
+}
+
+void CSimUnit::ApplyUnplug() {
+  m_unplugged = true;
+  m_transcript.Add(CSimEventKind::kUnplug, std::string(), SlaveBaud());
+  DropOutput();
+  m_rx.clear();
+  m_rxBacklog = false;
+  m_txBlocked = false;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_pty.Close();
+}
+
+void CSimUnit::ApplyReplug() {
+  bool opened = false;
+  if (m_unplugged) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    opened = m_pty.Open();
+  }
+  if (opened) {
+    m_unplugged = false;
+    m_transcript.Add(CSimEventKind::kReplug, m_pty.SlavePath(), SlaveBaud());
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_replugRequested = false;
+  }
+  m_replugDone.notify_all();
 }
 
 void CSimUnit::ApplyPowerCycle(std::shared_ptr<CSimPiece>& active, CSimPowerMode mode) {
@@ -295,7 +353,7 @@ void CSimUnit::Feed(std::shared_ptr<CSimPiece>& active, const uint8_t* data, siz
 }
 
 void CSimUnit::ReadMaster(size_t room) {
-  if (room == 0) return;
+  if (room == 0 || m_unplugged) return;
   uint8_t buffer[kReadChunkBytes];
   const ssize_t count = read(m_pty.MasterFd(), buffer, std::min(room, sizeof buffer));
   if (count > 0) {
@@ -335,6 +393,12 @@ void CSimUnit::TakeDueOutput(Clock::time_point now) {
 }
 
 bool CSimUnit::WriteOutput(Clock::time_point now) {
+  // What the unit says meanwhile goes nowhere.
+  if (m_unplugged) {
+    TakeDueOutput(now);
+    DropOutput();
+    return true;
+  }
   while (!m_txBlocked && !m_tx.empty()) {
     TxSegment& segment = m_tx.front();
     const size_t left = segment.bytes.size() - segment.offset;

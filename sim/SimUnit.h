@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -97,6 +98,11 @@ class CSimUnit : public CSimLink {
   // rate than the active piece listens at count as garbage to that piece.
   void SetBaudCheck(bool on);
   bool IsHungUp() const;
+  // Not the service thread: plugs the pulled adapter in again, under a new slave path,
+  // and returns that path once the unit serves on it; empty when the unit was not
+  // unplugged or no new line could be opened. Everything else of the unit is as it was.
+  std::string Replug();
+  bool IsUnplugged() const { return m_unplugged; }
 
   // Link operations, callable from any thread as well (a test may hand the line to a
   // piece, send unsolicited bytes or hang up).
@@ -105,6 +111,7 @@ class CSimUnit : public CSimLink {
   bool SwitchTo(const std::string& name) override;
   bool SwitchPending() const override;
   void HangUp() override;
+  void Unplug() override;
   int SlaveBaud() const override;
   bool ReceivePending() const override;
   uint64_t QueuedByteCount() const override { return m_queuedBytes; }
@@ -130,6 +137,10 @@ class CSimUnit : public CSimLink {
   bool ApplyRequests(std::shared_ptr<CSimPiece>& active);
   void SwitchPiece(std::shared_ptr<CSimPiece>& active);
   void ApplyPowerCycle(std::shared_ptr<CSimPiece>& active, CSimPowerMode mode);
+  // The line is gone while the unit runs on: nothing in flight survives, nothing is read
+  // or written until the replug.
+  void ApplyUnplug();
+  void ApplyReplug();
   void DeliverReceived(std::shared_ptr<CSimPiece>& active, Clock::time_point now);
   void Feed(std::shared_ptr<CSimPiece>& active, const uint8_t* data, size_t size, int baud);
   void ReadMaster(size_t room);
@@ -156,12 +167,16 @@ class CSimUnit : public CSimLink {
   std::atomic<int> m_pacingBaud{0};
   std::atomic<bool> m_baudCheck{true};
   std::atomic<bool> m_hungUp{false};
+  std::atomic<bool> m_unplugged{false};  // written by the service thread only
 
   mutable std::mutex m_mutex;  // guards the members up to the thread, and m_pty's close
   std::map<std::string, std::shared_ptr<CSimPiece>> m_pieces;
   std::string m_active;
   std::string m_pendingSwitch;
   bool m_hangUpRequested = false;
+  bool m_unplugRequested = false;
+  bool m_replugRequested = false;  // cleared by the service thread once it is done
+  std::condition_variable m_replugDone;
   std::deque<CSimPowerMode> m_powerRequests;  // in the order asked for
   std::shared_ptr<CSimBootLoader> m_bootLoader;
   bool m_stop = false;

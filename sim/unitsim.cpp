@@ -1,7 +1,8 @@
 // unitsim: a simulated Q82A/Q86 unit on a pseudo-terminal, for trying the loader or a
-// terminal program by hand. Prints the slave path on its first line, then serves until
-// SIGINT/SIGTERM or the end of its standard input; lines typed on standard input go to
-// the loader as if the unit had sent them, except "!power MODE", which power-cycles it.
+// terminal program by hand. Prints the slave path on its first line (and a new one each
+// time a pulled adapter is plugged in again), then serves until SIGINT/SIGTERM or the end
+// of its standard input; lines typed on standard input go to the loader as if the unit
+// had sent them, except "!power MODE", "!unplug" and "!replug".
 #include <getopt.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,8 @@ namespace {
 constexpr int kStdinBufferBytes = 1024;
 
 int g_signalPipe[2] = {-1, -1};
+// Written on the unit's service thread when the adapter is pulled; the main loop replugs.
+int g_unplugPipe[2] = {-1, -1};
 
 void OnSignal(int) {
   const char byte = 1;
@@ -99,6 +103,12 @@ void LogEvent(const CSimEvent& event) {
     case CSimEventKind::kHangUp:
       tag = "hung up";
       break;
+    case CSimEventKind::kUnplug:
+      tag = "adapter pulled";
+      break;
+    case CSimEventKind::kReplug:
+      tag = "adapter plugged in again as ";
+      break;
     case CSimEventKind::kPowerCycle:
       tag = "power cycle, up in ";
       break;
@@ -146,6 +156,7 @@ struct Settings {
   bool upperCaseKeys = false;
   CSimWrongAnswer wrongAnswer = CSimWrongAnswer::kNone;
   long hangUpAfter = 0;
+  long replugAfter = 0;
   int pace = 0;
   bool anyBaud = false;
   bool quiet = false;
@@ -238,11 +249,12 @@ std::string SetMainFault(Settings& settings, const char* arg) {
       {"no-ack", CSimBlockFault::kNoAck},
       {"wrong-ack", CSimBlockFault::kWrongAck},
       {"hang-up", CSimBlockFault::kHangUp},
+      {"unplug", CSimBlockFault::kUnplug},
   };
   const char* colon = strchr(arg, ':');
   if (!colon || !ParseCount(colon + 1, settings.mainFaultBlock) ||
       !Lookup(kFaults, std::string(arg, static_cast<size_t>(colon - arg)), settings.mainFault)) {
-    return "--main-fault takes no-ack:N, wrong-ack:N or hang-up:N";
+    return "--main-fault takes no-ack:N, wrong-ack:N, hang-up:N or unplug:N";
   }
   return {};
 }
@@ -364,8 +376,13 @@ const OptionRow kOptions[] = {
      "no-version | no-baud-echo | bad-status |\nid-not-verified | reject-sum | no-ready-line",
      SetBootFault},
     {nullptr, "main-fault", "F:N",
-     "no-ack | wrong-ack | hang-up at main firmware block N\n(counted from 0 in the order sent)",
+     "no-ack | wrong-ack | hang-up | unplug at main firmware\nblock N (counted from 0 in the "
+     "order sent); unplug\npulls the adapter: the line closes, the unit runs on",
      SetMainFault},
+    {nullptr, "replug-after", "MS",
+     "MS ms after the adapter was pulled, plug it in again on\na new pseudo-terminal and print "
+     "its path (0: only on\n\"!replug\")",
+     SetCount<&Settings::replugAfter>},
     {nullptr, "main-wrong-crc", nullptr, "the main firmware loader answers a wrong CRC-32",
      SetFlag<&Settings::mainWrongCrc>},
     {nullptr, "ack-delay", "MS", "the main firmware loader acknowledges blocks MS ms late",
@@ -419,7 +436,8 @@ void Usage(FILE* out) {
   }
   fputs(
       "standard input: a line goes to the loader as if the unit sent it; the line\n"
-      "  \"!power normal|recovery|boot-loader\" power-cycles the unit instead.\n",
+      "  \"!power normal|recovery|boot-loader\" power-cycles the unit instead, \"!unplug\"\n"
+      "  pulls the adapter and \"!replug\" plugs it in again (its new path is printed).\n",
       out);
 }
 
@@ -519,6 +537,29 @@ bool PowerCommand(CSimUnit& unit, const std::string& line) {
   return false;
 }
 
+// Plugs the pulled adapter in again and prints the new path, as at the start.
+void Replug(CSimUnit& unit) {
+  const std::string path = unit.Replug();
+  if (path.empty()) {
+    fprintf(stderr, "unitsim: the adapter is not pulled, or no new line could be opened\n");
+    return;
+  }
+  printf("%s\n", path.c_str());
+  fflush(stdout);
+}
+
+// "!unplug" and "!replug"; false when line is no such command.
+bool AdapterCommand(CSimUnit& unit, const std::string& line) {
+  if (line == "!unplug") {
+    unit.Unplug();
+  } else if (line == "!replug") {
+    Replug(unit);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Forwards standard input line by line; false at its end.
 bool ForwardInput(CSimUnit& unit, std::string& pending) {
   char buffer[kStdinBufferBytes];
@@ -530,7 +571,7 @@ bool ForwardInput(CSimUnit& unit, std::string& pending) {
     std::string line = pending.substr(0, end);
     pending.erase(0, end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || PowerCommand(unit, line)) continue;
+    if (line.empty() || PowerCommand(unit, line) || AdapterCommand(unit, line)) continue;
     unit.Send(CSimTextProtocol::Frame(line));
     unit.Transcript().Add(CSimEventKind::kSentLine, line, unit.SlaveBaud());
   }
@@ -544,7 +585,7 @@ int main(int argc, char** argv) {
   const int status = ParseArguments(argc, argv, settings);
   if (status != 0) return status < 0 ? 0 : status;
 
-  if (pipe(g_signalPipe) != 0) {
+  if (pipe(g_signalPipe) != 0 || pipe(g_unplugPipe) != 0) {
     perror("unitsim: pipe");
     return 1;
   }
@@ -562,6 +603,10 @@ int main(int argc, char** argv) {
   unit.Transcript().SetListener([quiet = settings.quiet](const CSimEvent& event) {
     if (!quiet) LogEvent(event);
     if (event.kind == CSimEventKind::kHangUp) OnSignal(0);
+    if (event.kind == CSimEventKind::kUnplug) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t ignored = write(g_unplugPipe[1], &byte, 1);
+    }
   });
   const auto lcd = std::make_shared<CSimLcdController>();
   Configure(unit, settings, lcd);
@@ -581,11 +626,34 @@ int main(int argc, char** argv) {
   fflush(stdout);
 
   std::string pending;
-  pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0},
-                   {settings.ignoreStdin ? -1 : STDIN_FILENO, POLLIN, 0}};
+  pollfd fds[3] = {{g_signalPipe[0], POLLIN, 0},
+                   {settings.ignoreStdin ? -1 : STDIN_FILENO, POLLIN, 0},
+                   {g_unplugPipe[0], POLLIN, 0}};
+  using Clock = std::chrono::steady_clock;
+  bool replugDue = false;
+  Clock::time_point replugAt;
   for (;;) {
-    if (poll(fds, 2, -1) < 0) continue;
+    int waitMs = -1;
+    if (replugDue) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(replugAt - Clock::now());
+      waitMs = static_cast<int>(std::max<long long>(left.count(), 0));
+    }
+    const int ready = poll(fds, 3, waitMs);
+    if (ready < 0) continue;
+    if (ready == 0 && replugDue) {
+      replugDue = false;
+      Replug(unit);
+      continue;
+    }
     if (fds[0].revents) break;
+    if (fds[2].revents) {
+      char drain[16];
+      [[maybe_unused]] const ssize_t ignored = read(g_unplugPipe[0], drain, sizeof drain);
+      if (settings.replugAfter > 0) {
+        replugDue = true;
+        replugAt = Clock::now() + std::chrono::milliseconds(settings.replugAfter);
+      }
+    }
     if (fds[1].revents && !ForwardInput(unit, pending)) break;
   }
   if (!settings.flashDir.empty()) {

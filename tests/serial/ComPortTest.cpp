@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "PtyPair.h"
 #include "serial/ComPort.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -445,29 +447,54 @@ TEST(ComPortClosed, SendBreakStillWaits) {
   EXPECT_GE(MsSince(start), 60);
 }
 
-TEST_F(ComPortTest, HangUpDuringAReadFailsWithoutSpinning) {
-  pty.SendAt({{50, kHangUp}});
-  uint8_t buffer[8];
-  size_t received = 99;
-  const auto start = Clock::now();
-  EXPECT_FALSE(port.Read(buffer, sizeof buffer, &received, 300));
-  const long long elapsedMs = MsSince(start);
-  EXPECT_EQ(received, 0u);
-  EXPECT_GE(elapsedMs, 300);
-  EXPECT_LT(elapsedMs, 3000);
+TEST(ComPortVanished, EndsTheWaitUnderWayAndFailsAtOnceAfter) {
+  // Found by a read that waits far longer than the hang-up takes to come, or by a write.
+  constexpr int kLongTimeoutMs = 20000;
+  const struct {
+    const char* name;
+    int hangUpAfterMs;
+    std::function<bool(CComPort&)> operation;
+  } cases[] = {
+      {"read under way", 300,
+       [](CComPort& p) {
+         uint8_t buffer[8];
+         return p.Read(buffer, sizeof buffer, kLongTimeoutMs);
+       }},
+      {"write", 0, [](CComPort& p) { return p.SendCommand("Main.Model?"); }},
+  };
+  for (const auto& c : cases) {
+    PtyPair line;
+    ASSERT_TRUE(line.IsOk());
+    CComPort vanishing;
+    ASSERT_TRUE(vanishing.Open(line.SlavePath(), 115200));
+    const std::string gone = "the adapter on " + line.SlavePath() + " was disconnected";
+    testsupport::LogCapture log;
+    if (c.hangUpAfterMs == 0) {
+      line.HangUp();
+    } else {
+      line.SendAt({{c.hangUpAfterMs, kHangUp}});
+    }
+    // The wait ends with the hang-up, and a poll that spun on it would burn the whole wait.
+    const double cpuBeforeMs = ThreadCpuMs();
+    const auto start = Clock::now();
+    EXPECT_FALSE(c.operation(vanishing)) << c.name;
+    const long long wallMs = MsSince(start);
+    EXPECT_LT(wallMs, kLongTimeoutMs) << c.name;
+    EXPECT_LE(ThreadCpuMs() - cpuBeforeMs, wallMs * 0.5 + 1) << c.name;
+    EXPECT_TRUE(vanishing.LostDevice()) << c.name;
 
-  // From now on every read sees the hang-up at once; it must sleep, not spin.
-  const double cpuBeforeMs = ThreadCpuMs();
-  const auto again = Clock::now();
-  wxString line;
-  EXPECT_FALSE(port.ReadLine(line, 300, 10));
-  const long long wallMs = MsSince(again);
-  EXPECT_GE(wallMs, 300);
-  EXPECT_LT(ThreadCpuMs() - cpuBeforeMs, wallMs * 0.5);
-
-  const auto write = Clock::now();
-  EXPECT_FALSE(port.SendCommand("Main.Model?"));
-  EXPECT_LT(MsSince(write), 1000);
+    // From now on nothing waits: every read and write fails at once.
+    const auto again = Clock::now();
+    wxString text;
+    uint8_t byte = 0;
+    EXPECT_FALSE(vanishing.ReadLine(text, kLongTimeoutMs, 10)) << c.name;
+    EXPECT_FALSE(vanishing.Read(&byte, 1, kLongTimeoutMs)) << c.name;
+    EXPECT_FALSE(vanishing.WaitForMatch("^Main", true, kLongTimeoutMs)) << c.name;
+    EXPECT_FALSE(vanishing.WriteByte(0x0D)) << c.name;
+    EXPECT_LT(MsSince(again), kLongTimeoutMs) << c.name;
+    // Logged once, however often the port is used after.
+    EXPECT_EQ(std::count(log.Lines().begin(), log.Lines().end(), wxString(gone)), 1) << c.name;
+  }
 }
 
 TEST(EnumeratePorts, ListsRealSerialDevicesOnly) {

@@ -119,9 +119,8 @@ TEST_F(SerialAgainstSimTest, SetCommandIsConfirmedAndGroupQueryStreamsTheGroup) 
 }
 
 TEST_F(SerialAgainstSimTest, HangUpDuringAReadFailsWithinItsTimeOut) {
-  // The unit drops the line on receiving the query, while the loader waits for the answer.
-  // A read on a vanished device sleeps out its time-out rather than returning at once
-  // (so a polling caller cannot spin), but it must not wait for more.
+  // The unit drops the line on receiving the query, while the loader waits for the answer:
+  // the wait ends with the line, never after its time-out.
   constexpr int kTimeoutMs = 1000;
   constexpr auto kSlack = 1000ms;
   unit.Text().SetHangUpAfterLines(1);
