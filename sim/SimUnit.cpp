@@ -161,7 +161,9 @@ std::string CSimUnit::Replug() {
   // The longest the service thread can take to get round to it.
   constexpr auto kReplugLimit = std::chrono::seconds(10);
   std::unique_lock<std::mutex> lock(m_mutex);
-  if (!m_thread.joinable() || m_hungUp) return std::string();
+  if (!m_thread.joinable() || m_hungUp || (!m_unplugged && !m_unplugRequested)) {
+    return std::string();
+  }
   m_replugRequested = true;
   lock.unlock();
   WakeThread();

@@ -1,6 +1,6 @@
 // The simulated unit on its own, through a raw descriptor on its slave: the text
-// protocol's answers and framing, its faults, the baud-rate check, hang-up and the
-// hand-over of the line to another protocol piece.
+// protocol's answers and framing, its faults, the baud-rate check, hang-up, a pulled
+// adapter and the hand-over of the line to another protocol piece.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -207,6 +207,32 @@ TEST(SimUnitHangUp, OnDemandFromAnotherThread) {
   unit.HangUp();
   EXPECT_TRUE(port.SeesHangUp());
   EXPECT_TRUE(unit.Transcript().WaitForCount(CSimEventKind::kHangUp, 1, kBound));
+}
+
+TEST(SimUnitUnplug, TheUnitRunsOnAndIsReachedAgainOnANewLine) {
+  CSimUnit unit;
+  const std::string first = unit.SlavePath();
+  RawPort port(first, B115200);
+  unit.Text().SetValue("Main.Volume", "-35");
+  EXPECT_EQ(unit.Replug(), "") << "plugged in already";
+
+  unit.Unplug();
+  EXPECT_TRUE(port.SeesHangUp());
+  EXPECT_TRUE(unit.IsUnplugged());
+  EXPECT_TRUE(unit.IsOk()) << "only the line is gone";
+  // What the unit says meanwhile goes nowhere, and nothing is kept for later.
+  unit.Send("lost\r");
+  ASSERT_TRUE(testsupport::WaitFor([&] { return unit.LeftByteCount() == unit.QueuedByteCount(); }));
+
+  const std::string second = unit.Replug();
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(second, first) << "the loader still holds the old node";
+  EXPECT_FALSE(unit.IsUnplugged());
+  RawPort again(second, B115200);
+  ASSERT_TRUE(again.Write("\rMain.Volume?\r"));
+  EXPECT_EQ(again.ReadLine(), "Main.Volume=-35");
+  EXPECT_EQ(unit.Transcript().Count(CSimEventKind::kUnplug), 1u);
+  EXPECT_EQ(unit.Transcript().Texts(CSimEventKind::kReplug), std::vector<std::string>{second});
 }
 
 // Stands for a later protocol piece: takes raw bytes and answers each with its complement.
