@@ -18,7 +18,6 @@
 #include "programmers/MainProgrammer.h"
 #include "programmers/ResultTexts.h"
 #include "settings/SettingsBackup.h"
-#include "settings/SettingsTable.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimSettingsStore.h"
 #include "support/FakeAdapters.h"
@@ -120,18 +119,10 @@ TEST_F(AdapterPullTest, AModuleLoadFollowsTheAdapterToItsNewName) {
 
 TEST_F(AdapterPullTest, AMainLoadCutByAPullIsRecoveredNextRunAndItsSettingsOffered) {
   CSimSettingsStore store{unit.Text()};
-  for (const SettingDefault& row : SettingsTable())
-    store.Seed(row.key.ToStdString(), row.value.ToStdString());
-  store.Seed("Main.Volume", "-35");
-  setup.m_unit.m_versions[VERSION_MAIN] = "v1.40";
+  programmertest::SeedUserSettings(store);
   setup.m_unit.SetModel("Q86");
   setup.m_serialNumber = "Q86-0012345";
-  const auto chooseMain = [](CUpgradeSetup& run) {
-    ASSERT_TRUE(run.m_selected.ParseBuildKey("Q86_LW82R"));
-    ASSERT_TRUE(run.SelectFirmware());
-    run.m_load[COMPONENT_MAIN] = true;
-  };
-  chooseMain(setup);
+  programmertest::ChooseMainFirmware(setup);
   unit.SetBootLoaderWhenFirmwareMissing(true);
   unit.MainFirmware().Receiver().SetFault(CSimBlockFault::kUnplug, 3);
 
@@ -169,7 +160,7 @@ TEST_F(AdapterPullTest, AMainLoadCutByAPullIsRecoveredNextRunAndItsSettingsOffer
   EXPECT_EQ(CUnitDetector(recovery, recoveryHost).Run(), kSelectHardwareStep);
   EXPECT_EQ(recovery.m_detectMode, DETECT_BOOT_LOADER);
   EXPECT_EQ(recovery.m_portName, Node("ttyUSB1"));
-  chooseMain(recovery);
+  programmertest::ChooseMainFirmware(recovery);
   CModuleTransfer recoveryTransfer(*recovery.m_port, recoveryHost);
   EXPECT_EQ(CMainProgrammer(recovery, recoveryTransfer).Run(), kFinishedStep);
   EXPECT_EQ(recovery.m_result[COMPONENT_MAIN], kResultOk);

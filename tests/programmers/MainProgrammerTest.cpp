@@ -14,7 +14,6 @@
 #include "programmers/MainProgrammer.h"
 #include "programmers/ResultTexts.h"
 #include "settings/SettingsBackup.h"
-#include "settings/SettingsTable.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimSettingsStore.h"
 #include "support/WaitFor.h"
@@ -30,15 +29,11 @@ class MainProgrammerTest : public programmertest::ProgrammerFixture {
  protected:
   void SetUp() override {
     ProgrammerFixture::SetUp();
-    for (const SettingDefault& row : SettingsTable())
-      store.Seed(row.key.ToStdString(), row.value.ToStdString());
-    store.Seed("Main.Volume", "-35");
+    programmertest::SeedUserSettings(store);
     setup.m_unit.m_versions[VERSION_MAIN] = "v1.40";
     setup.m_unit.SetModel("Q86");
     setup.m_serialNumber = "Q86-0012345";
-    ASSERT_TRUE(setup.m_selected.ParseBuildKey("Q86_LW82R"));
-    ASSERT_TRUE(setup.SelectFirmware());
-    setup.m_load[COMPONENT_MAIN] = true;
+    programmertest::ChooseMainFirmware(setup);
   }
 
   std::string Image() { return AsString(setup.m_mcu.GetImageData(0), kImageBytes); }

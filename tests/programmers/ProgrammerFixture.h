@@ -15,7 +15,9 @@
 #include "programmers/ModuleTransfer.h"
 #include "serial/ComPort.h"
 #include "settings/SettingsBackup.h"
+#include "settings/SettingsTable.h"
 #include "sim/SimMainFirmware.h"
+#include "sim/SimSettingsStore.h"
 #include "sim/SimUnit.h"
 #include "support/LogCapture.h"
 #include "support/RecordingHost.h"
@@ -73,6 +75,20 @@ class ProgrammerFixture : public testing::Test {
   testsupport::RecordingHost host;
   std::unique_ptr<CModuleTransfer> transfer;
 };
+
+// The unit holds every setting of the settings table, its volume at -35.
+inline void SeedUserSettings(CSimSettingsStore& store) {
+  for (const SettingDefault& row : SettingsTable())
+    store.Seed(row.key.ToStdString(), row.value.ToStdString());
+  store.Seed("Main.Volume", "-35");
+}
+
+// A Q86 with the LW82R board chosen and its main firmware to be loaded.
+inline void ChooseMainFirmware(CUpgradeSetup& setup) {
+  ASSERT_TRUE(setup.m_selected.ParseBuildKey("Q86_LW82R"));
+  ASSERT_TRUE(setup.SelectFirmware());
+  setup.m_load[COMPONENT_MAIN] = true;
+}
 
 // bytes as a std::string, the form the simulated flash hands back.
 inline std::string AsString(const uint8_t* data, size_t size) {
