@@ -94,9 +94,14 @@ int CUnitDetector::Run() {
   }
   setup.m_notFoundReason.clear();
 
-  // A re-detection talks to the port the unit was found on; should that be gone, the
-  // remembered port is probed again rather than used closed.
-  if (!setup.m_redetect || !setup.m_port) {
+  // A re-detection talks to the port the unit was found on, or where its adapter is now if
+  // it was pulled since; should that be gone, the remembered port is probed again rather
+  // than used closed.
+  if (setup.m_redetect && setup.m_port && setup.m_port->LostDevice() &&
+      setup.m_port->Reopen()) {
+    setup.m_portName = setup.m_port->GetPortName();
+  }
+  if (!setup.m_redetect || !setup.m_port || setup.m_port->LostDevice()) {
     if (!ProbePorts()) {
       if (m_stopped) return kStopped;
       wxLogMessage("no unit was found");

@@ -88,22 +88,8 @@ int CModuleTransfer::AskForAdapter(wxString question, wxString notBackQuestion, 
   // Each round waits for the user; nothing is polled meanwhile.
   for (const wxString* asked = &question;; asked = &notBackQuestion) {
     const int answer = m_host.Ask(*asked, caption, style);
-    if (answer != retryAnswer || m_host.IsClosing() || ReopenPort()) return answer;
+    if (answer != retryAnswer || m_host.IsClosing() || m_port.Reopen()) return answer;
   }
-}
-
-bool CModuleTransfer::ReopenPort() {
-  const wxString name = m_port.GetPortName();
-  if (!m_port.Reopen()) {
-    wxLogMessage("the adapter on %s is not back", name);
-    return false;
-  }
-  if (m_port.GetPortName() == name) {
-    wxLogMessage("the adapter on %s is back", name);
-  } else {
-    wxLogMessage("the adapter on %s is back as %s", name, m_port.GetPortName());
-  }
-  return true;
 }
 
 bool CModuleTransfer::BreakAndSettle() {

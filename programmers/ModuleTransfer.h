@@ -52,12 +52,10 @@ class CModuleTransfer {
   int AskRetry(const wxString& moduleName);
   // The retry question after an attempt whose adapter was pulled: question (its "<PORT>"
   // the port's name) asks the user to plug it in again. On retryAnswer the port is
-  // reopened (ReopenPort); while the adapter is not back, notBackQuestion is asked
-  // instead, each time on the user's answer alone. Returns the last answer, not logged.
+  // reopened where the adapter is now (CComPort::Reopen); while the adapter is not back,
+  // notBackQuestion is asked instead, each time on the user's answer alone. Returns the
+  // last answer, not logged.
   int AskForAdapter(wxString question, wxString notBackQuestion, long style, int retryAnswer);
-  // Opens a vanished port again where its adapter is now (CComPort::Reopen) and logs
-  // where that is; false, logged, when the adapter is not back.
-  bool ReopenPort();
   // A 50 ms break, then 2 s for the unit to settle. False when the wizard closed.
   bool BreakAndSettle();
 

@@ -1,5 +1,5 @@
 // A USB serial adapter's identity from sysfs and /dev/serial/by-id, and finding the adapter
-// again by it.
+// again by it (Linux; the Windows backend keeps its COM port name).
 #include "serial/AdapterIdentity.h"
 
 #include <dirent.h>
@@ -67,14 +67,6 @@ wxString ReadSysText(const std::string& path) {
   std::string text;
   std::getline(file, text);
   return wxString::FromUTF8(text.c_str()).Trim();
-}
-
-bool AdapterIdentity::IsKnown() const { return !byIdLink.empty() || !serial.empty(); }
-
-bool AdapterIdentity::SameAdapter(const AdapterIdentity& other) const {
-  if (!byIdLink.empty() && byIdLink == other.byIdLink) return true;
-  return !serial.empty() && serial == other.serial && vendorId == other.vendorId &&
-         productId == other.productId;
 }
 
 wxString DeviceDir() {

@@ -19,9 +19,13 @@ struct AdapterIdentity {
   // its by-id link (which the system names after the serial number). Two adapters of one
   // model without serial numbers cannot be told apart, so such a port is only ever
   // reopened under its own name.
-  bool IsKnown() const;
+  bool IsKnown() const { return !byIdLink.empty() || !serial.empty(); }
   // The same adapter: the same by-id link, or the same vendor, product and serial number.
-  bool SameAdapter(const AdapterIdentity& other) const;
+  bool SameAdapter(const AdapterIdentity& other) const {
+    if (!byIdLink.empty() && byIdLink == other.byIdLink) return true;
+    return !serial.empty() && serial == other.serial && vendorId == other.vendorId &&
+           productId == other.productId;
+  }
 };
 
 // The port name under which the adapter is connected now; empty when it is not (or when

@@ -46,15 +46,20 @@ bool CComPort::Reopen() {
   const int baudRate = m_baudRate;
   // Another adapter that took the old name is not the one the unit hangs on.
   if (Open(name, baudRate) && (!identity.IsKnown() || m_identity.SameAdapter(identity))) {
+    wxLogMessage("the adapter on %s is back", name);
     return true;
   }
   const wxString found = identity.IsKnown() ? FindAdapter(identity) : wxString();
-  if (!found.empty() && found != name && Open(found, baudRate)) return true;
+  if (!found.empty() && found != name && Open(found, baudRate)) {
+    wxLogMessage("the adapter on %s is back as %s", name, found);
+    return true;
+  }
   Close();
   m_portName = name;
   m_identity = identity;
   m_baudRate = baudRate;
   m_lost = true;
+  wxLogMessage("the adapter on %s is not back", name);
   return false;
 }
 

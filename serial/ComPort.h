@@ -15,8 +15,9 @@
 // - A device that vanishes (adapter pulled, pty master closed) ends the read or write
 //   that finds it gone at once, and every later read and write fails at once without a
 //   system call, until the port is opened again (Reopen). The port then logs, once, "the
-//   adapter on <port name> was disconnected": the only line this class ever logs. A
-//   caller that polls the port in a loop must look at LostDevice(), or it would spin.
+//   adapter on <port name> was disconnected", and Reopen logs where the adapter is back:
+//   the only lines this class ever logs. A caller that polls the port in a loop must look
+//   at LostDevice(), or it would spin.
 //   No operation busy-waits.
 // - One thread uses a port at a time; there is no lock.
 #pragma once
@@ -71,7 +72,8 @@ class CComPort {
   // rate, under its old name when that is the same adapter (or one that cannot be told
   // from another), else under the name the same adapter has now (FindAdapter). False when
   // the adapter is not back; the port is then closed and still lost, and keeps its name
-  // and identity for the next try.
+  // and identity for the next try. Logs "the adapter on <old name> is back", "... is back
+  // as <new name>" or "... is not back".
   bool Reopen();
   // The name given to the latest Open, or the one Reopen found.
   const wxString& GetPortName() const { return m_portName; }

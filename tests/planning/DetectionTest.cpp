@@ -415,6 +415,30 @@ TEST_F(DetectionTest, RedetectionReusesThePortAndGoesToTheComponentStep) {
   EXPECT_EQ(unit.Transcript().ReceivedBytes().find('\0'), std::string::npos);
 }
 
+TEST_F(DetectionTest, RedetectionReopensAPortWhoseAdapterWasPulledSince) {
+  CSimUnit& unit = ports.AddUnit("COM1");
+  const std::string path = ports.Path("COM1").ToStdString();
+  setup.m_portName = path;
+  setup.m_port = std::make_unique<CComPort>();
+  ASSERT_TRUE(setup.m_port->Open(setup.m_portName, 115200));
+  const CComPort* port = setup.m_port.get();
+  setup.m_unit.SetModel("Q86");
+  setup.m_redetect = true;
+  // Pulled and plugged in again: the same name leads to the new line.
+  unit.Unplug();
+  ASSERT_TRUE(WaitFor([&] { return !setup.m_port->WriteByte(0x0D); }));
+  const std::string line = unit.Replug();
+  ASSERT_FALSE(line.empty());
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(symlink(line.c_str(), path.c_str()), 0);
+
+  EXPECT_EQ(Run(), kSelectUpgradeStep);
+  EXPECT_EQ(setup.m_port.get(), port);
+  EXPECT_TRUE(Logged("the adapter on " + path + " is back"));
+  EXPECT_EQ(setup.m_unit.m_versions[VERSION_MAIN], "v1.40");
+  EXPECT_FALSE(Logged("Auto Detect selected"));
+}
+
 TEST_F(DetectionTest, ForcedModelAndChosenPort) {
   ports.AddUnit("COM1");
   CSimUnit& other = ports.AddUnit("COM2");
