@@ -86,7 +86,8 @@ void IdleCpu(const char* what, CComPort& port) {
   const auto start = Clock::now();
   const auto end = start + std::chrono::seconds(kIdleSeconds);
   int reads = 0;
-  while (Clock::now() < end) {
+  // A vanished device fails every read at once: a polling caller stops at it.
+  while (Clock::now() < end && !port.LostDevice()) {
     port.Read(buffer, sizeof buffer, kIdlePollMs);
     ++reads;
   }
@@ -252,8 +253,10 @@ int main() {
   std::printf("\nCPU while blocked in %d ms reads for %d s\n", kIdlePollMs, kIdleSeconds);
   std::printf("%-16s %8s %6s %10s %9s\n", "port", "wall ms", "reads", "cpu ms", "cpu/wall");
   IdleCpu("silent", port);
-  pty.HangUp();
-  IdleCpu("vanished device", port);
+  // The device vanishes half-way: the read under way ends with it, and the loop with that.
+  pty.SendAt({{kIdleSeconds * 1000 / 2, serialtest::kHangUp}});
+  IdleCpu("vanishing device", port);
+  pty.JoinWriter();
 
   serialtest::PtyPair other;
   if (other.IsOk()) OpenWithManyDescriptors(other.SlavePath());
