@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "serial/ComPort.h"
 #include "serial/ComPortDeadline.h"
@@ -56,6 +57,12 @@ bool SetReadTimeouts(HANDLE handle, DWORD totalMs) {
   timeouts.WriteTotalTimeoutMultiplier = kWriteMsPerByte;
   timeouts.WriteTotalTimeoutConstant = CComPort::kWriteStallTimeoutMs;
   return SetCommTimeouts(handle, &timeouts) != 0;
+}
+
+// How a vanished device (a pulled USB adapter) answers every call on its handle.
+bool IsDeviceGone(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_BAD_COMMAND ||
+         error == ERROR_DEVICE_NOT_CONNECTED;
 }
 
 // "HKEY_CURRENT_USER\\Software\\X" -> the root and "Software\\X".
@@ -192,7 +199,7 @@ bool CComPort::Write(const void* data, size_t length) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(length - sent, MAXDWORD));
     DWORD written = 0;
     if (!WriteFile(AsHandle(m_handle), bytes + sent, chunk, &written, nullptr)) {
-      NoteDeviceGone();
+      if (IsDeviceGone(GetLastError())) NoteDeviceGone();
       return false;
     }
     // A write that timed out with nothing taken: the device has stalled.
@@ -218,10 +225,14 @@ size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadl
                     (leftMs == 0 || first == 0 || room == 1 ||
                      (SetReadTimeouts(handle, 0) &&
                       ReadFile(handle, bytes + 1, room - 1, &more, nullptr)));
-    // A pulled adapter fails every call (access denied, bad command, device not
-    // connected); an open port that works has no other way to fail here.
     if (!ok) {
-      NoteDeviceGone();
+      if (IsDeviceGone(GetLastError())) {
+        NoteDeviceGone();
+        return 0;
+      }
+      // Any other failure may pass: sleeping out the caller's time keeps a polling caller
+      // at its own pace instead of spinning on calls that fail at once.
+      std::this_thread::sleep_until(deadline);
       return 0;
     }
     if (first + more > 0) return first + more;
