@@ -304,6 +304,26 @@ TEST_F(LumoraTest, CancelOrClosingDuringTheCardsWorkEndsTheAttempt) {
   }
 }
 
+TEST_F(LumoraTest, APulledAdapterEndsTheWaitForTheCard) {
+  card->SetScript(CSimLumoraCard::UsbFound(20));
+  view.onText = [&](const wxString& text) {
+    if (text.Contains("Step 2 of")) unit.Unplug();
+  };
+  // A dialogue that kept polling the vanished port would spin until Cancel.
+  std::atomic<bool> done{false};
+  bool ok = true;
+  std::thread worker([&] {
+    ok = Run();
+    done = true;
+  });
+  EXPECT_TRUE(testsupport::WaitFor([&] { return done.load(); }));
+  view.pressed = true;
+  worker.join();
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(Port().LostDevice());
+  EXPECT_EQ(setup.m_result[COMPONENT_LUMORA], kResultError);
+}
+
 TEST_F(LumoraTest, CancelLeadsToTheRetryQuestion) {
   card->SetScript(CSimLumoraCard::UsbFound(20));
   view.onText = [&](const wxString& text) {
