@@ -109,8 +109,8 @@ bool CModuleTransfer::SendBlocks(const uint8_t* data, size_t length, size_t bloc
       ok = false;
       break;
     }
-    m_host.SetGauge(Percent(sent, length));
     m_host.ShowBytes(sent, length);
+    m_host.SetGauge(Percent(sent, length));
     m_host.ShowTimeLeft(clock.SecondsLeft(sent));
     if (outstanding >= window) {
       ok = ExpectAck(ackTimeoutMs);
