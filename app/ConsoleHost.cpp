@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,9 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 constexpr int kPlainStepPercent = 10;
 
 wxString FirstLine(const wxString& text) { return text.BeforeFirst('\n'); }
+
+// The caption of the question after a failed module, which -on-error answers.
+wxString RetryCaption() { return wxGetTranslation("Firmware Load Error - Retry?"); }
 
 wxString AnswerName(int answer) {
   switch (answer) {
@@ -188,7 +192,7 @@ bool CConsoleHost::Confirm(const wxString& question, bool fallback, const wxStri
   EndProgressLine();
   if (m_interactive) {
     for (;;) {
-      Write(question + " [y/n] ");
+      Write(question + " [y]es or [n]o? ");
       wxString answer;
       if (!ReadAnswer(answer)) {
         Write("\n");
@@ -207,26 +211,40 @@ bool CConsoleHost::Confirm(const wxString& question, bool fallback, const wxStri
 int CConsoleHost::Ask(const wxString& message, const wxString& caption, long style) {
   EndProgressLine();
   if (Interrupted()) return wxCANCEL;
-  const bool yesNo = (style & wxYES_NO) != 0;
-  const bool cancel = (style & wxCANCEL) != 0;
   if (m_interactive) {
+    struct Choice {
+      const char* word;  // its first letter answers
+      int answer;
+    };
+    std::vector<Choice> choices;
+    const bool retryQuestion = caption == RetryCaption();
+    if ((style & wxYES_NO) != 0) {
+      choices.push_back({retryQuestion ? "retry" : "yes", wxYES});
+      choices.push_back({retryQuestion ? "skip" : "no", wxNO});
+    } else if ((style & wxCANCEL) != 0) {
+      choices.push_back({retryQuestion ? "retry" : "ok", wxOK});
+    }
+    if ((style & wxCANCEL) != 0) choices.push_back({"cancel", wxCANCEL});
+    wxString prompt;
+    for (size_t i = 0; i < choices.size(); ++i) {
+      prompt << (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") << "[" << choices[i].word[0]
+             << "]" << (choices[i].word + 1);
+    }
+    prompt = choices.empty() ? wxString("Press Enter. ") : prompt + "? ";
     Write("\n" + caption + "\n" + message + "\n");
-    wxString prompt = yesNo ? (cancel ? "[y]es, [n]o or [c]ancel? " : "[y]es or [n]o? ")
-                            : (cancel ? "[o]k or [c]ancel? " : "Press Enter. ");
     for (;;) {
       Write(prompt);
       wxString answer;
       if (!ReadAnswer(answer)) {
         Write("\n");
         if (Interrupted()) return wxCANCEL;
-        m_interactive = false;
+        m_interactive = false;  // standard input ended: nobody is there to answer
         break;
       }
-      if (!yesNo && !cancel) return wxOK;
-      if (yesNo && answer.StartsWith("y")) return wxYES;
-      if (yesNo && answer.StartsWith("n")) return wxNO;
-      if (!yesNo && answer.StartsWith("o")) return wxOK;
-      if (cancel && answer.StartsWith("c")) return wxCANCEL;
+      if (choices.empty()) return wxOK;
+      for (const Choice& choice : choices) {
+        if (!answer.empty() && answer[0] == choice.word[0]) return choice.answer;
+      }
     }
   }
   return AnswerByPolicy(message, caption, style);
@@ -236,7 +254,7 @@ int CConsoleHost::AnswerByPolicy(const wxString& message, const wxString& captio
   const bool yesNo = (style & wxYES_NO) != 0;
   int answer = yesNo ? wxNO : ((style & wxCANCEL) != 0 ? wxCANCEL : wxOK);
   wxString why;
-  if (caption == wxGetTranslation("Firmware Load Error - Retry?")) {
+  if (caption == RetryCaption()) {
     why = "-on-error";
     const ErrorPolicy& policy = m_options.onError;
     int& retries = m_retries[message];

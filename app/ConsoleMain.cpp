@@ -50,6 +50,10 @@ int RunConsole(const std::vector<wxString>& arguments) {
     std::fputs(ConsoleHelpText().utf8_str(), stdout);
     return kExitOk;
   }
+  if (options.version) {
+    std::printf("loader-cli %s\n", static_cast<const char*>(LoaderVersion().utf8_str()));
+    return kExitOk;
+  }
 
   const std::unique_ptr<wxFFile> logFile = OpenRunLog(PortArgument(args));
   wxLogStderr fileLog(logFile ? logFile->fp() : nullptr);

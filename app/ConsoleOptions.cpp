@@ -84,6 +84,8 @@ bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
     const bool hasValue = i + 1 < args.size();
     if (option == wxT("--help") || option == wxT("-h") || option == wxT("-?")) {
       options.help = true;
+    } else if (option == wxT("--version")) {
+      options.version = true;
     } else if (option == wxT("-dry-run")) {
       options.dryRun = true;
     } else if (option == wxT("-load") || option == wxT("-on-error") ||
@@ -116,18 +118,18 @@ wxString ConsoleHelpText() {
       "\n";
   text << CommandLineHelpText() << "\n"
        << "Options of loader-cli:\n"
-          "  -dry-run                      Print the plan (unit, versions, what would be loaded\n"
-          "                                and why) and load nothing.\n"
-          "  -load <list>                  Load these modules, comma-separated: main, lcd, dsp,\n"
-          "                                video (or video-mcu), video-vxp, lumora.\n"
-          "  -on-error retry:N|skip|cancel After a failed module, without a terminal to ask:\n"
-          "                                retry it up to N times (then stop), go on with the\n"
-          "                                next module, or stop [cancel].\n"
-          "  -lumora-start yes|no          Start the Lumora/OSD upgrade without a terminal to\n"
-          "                                ask [yes].\n"
-          "  -restore-backup yes|no        Restore user settings an earlier interrupted run\n"
-          "                                saved, without a terminal to ask [no].\n"
-          "  --help                        Show this help.\n"
+          "  -dry-run                         Print the plan (unit, versions, what would be loaded and why)\n"
+          "                                   and load nothing.\n"
+          "  -load <list>                     Load these modules, comma-separated: main, lcd, dsp,\n"
+          "                                   video (or video-mcu), video-vxp, lumora.\n"
+          "  -on-error retry:N|skip|cancel    After a failed module, without a terminal to ask: retry it\n"
+          "                                   up to N times (then stop), go on with the next module, or\n"
+          "                                   stop [cancel].\n"
+          "  -lumora-start yes|no             Start the Lumora/OSD upgrade without a terminal to ask [yes].\n"
+          "  -restore-backup yes|no           Restore user settings an earlier interrupted run saved,\n"
+          "                                   without a terminal to ask [no].\n"
+          "  --help                           Show this help.\n"
+          "  --version                        Show the program's version.\n"
           "\n"
           "Questions are asked on the terminal when standard input is one; otherwise the\n"
           "options above answer them. Ctrl-C stops between blocks and says how to recover.\n"

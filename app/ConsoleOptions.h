@@ -18,6 +18,7 @@ struct ErrorPolicy {
 
 struct ConsoleOptions {
   bool help = false;
+  bool version = false;
   bool dryRun = false;
   bool loadGiven = false;
   bool load[COMPONENT_COUNT] = {};  // "-load": the components named, by ComponentKind

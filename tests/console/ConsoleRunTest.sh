@@ -147,6 +147,22 @@ on-error)
   run 3 -- -lcd lcd.hex -on-error sometimes
   in_err "The answer \"sometimes\" for -on-error is not understood"
   ;;
+terminal)
+  # On a terminal (script gives the run one) the question is asked there: retry once, then
+  # cancel, typed ahead; the progress line is redrawn in place.
+  srec_cat -generate 0x1D000000 0x1D000100 -repeat-string 'LCD. ' -o lcd.hex -Intel
+  sim_start "$unitsim" --load-fault no-ready-line || exit 1
+  printf 'r\nc\n' | timeout 120 script -qfec "'$cli' -com '$SIM_PTY' -lcd lcd.hex -fast" \
+    /dev/null >out.txt 2>err.txt
+  status=$?
+  sim_stop
+  [ "$status" -eq 1 ] || fail "exit status $status, not 1"
+  in_out "[r]etry, [s]kip or [c]ancel?"
+  grep -q $'\r  LCD *0%\e\[K' out.txt || fail "no progress line redrawn in place"
+  [ "$(grep -c 'retry selected' log.txt)" -eq 1 ] || fail "not one retry"
+  in_log "terminate selected"
+  ! grep -q "answered" out.txt || fail "a question was answered by an option"
+  ;;
 interrupt)
   # Ctrl-C once the main firmware is on its way (paced like a real line): the run stops
   # between blocks, leaves the settings backup, restores nothing and says how to recover.
