@@ -127,6 +127,10 @@ files)
 -zp41-vxp $blobs/vxp2_serial_flash.bin $blobs/vxp2_parallel_flash.bin|result: Video VXP: Program OK
 -lumora|result: Lumora/OSD: Program OK
 ROWS
+  # Told not to start the Lumora card, the run leaves it alone and says it was not loaded.
+  run 1 -- -lumora -lumora-start no -fast
+  in_log "Lumora upgrade not started"
+  not_in_log "start Lumora upgrade"
   ;;
 on-error)
   # The LCD loader never reports ready: each answer to the failure, without a terminal.
@@ -192,6 +196,12 @@ interrupt)
   in_out "boot loader"
   in_out "The unit's user settings are saved in $XDG_DATA_HOME/"
   [ -n "$(find data -type f)" ] || fail "the settings backup is gone"
+  # The next run finds the unit in normal operation and, told to, restores those settings.
+  run 0 -- -load dsp -restore-backup yes
+  in_log "found saved user settings in $XDG_DATA_HOME/"
+  in_out "answered yes (-restore-backup)"
+  in_log "result: DSP: Program OK"
+  no_backups_left
   ;;
 input)
   # Statuses without loading anything: bad options, no unit, a unit in its boot loader
