@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
-
 #include <wx/defs.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -172,38 +171,36 @@ void CConsoleHost::DrawProgress(bool force) {
   }
 }
 
-bool CConsoleHost::ReadAnswer(wxString& answer) {
+bool CConsoleHost::Prompt(const wxString& prompt, wxString& answer) {
+  Write(prompt);
   std::string bytes;
   for (;;) {
-    if (Interrupted()) return false;
+    if (Interrupted()) break;
     pollfd input = {STDIN_FILENO, POLLIN, 0};
     const int ready = poll(&input, 1, kPauseSliceMs);
     if (ready <= 0) continue;  // time-out, or a signal: the loop looks at the flag
     char c = 0;
-    if (read(STDIN_FILENO, &c, 1) != 1) return false;
-    if (c == '\n') break;
+    if (read(STDIN_FILENO, &c, 1) != 1) break;
+    if (c == '\n') {
+      answer = wxString::FromUTF8(bytes.c_str()).Strip(wxString::both).Lower();
+      return true;
+    }
     bytes += c;
   }
-  answer = wxString::FromUTF8(bytes.c_str()).Strip(wxString::both).Lower();
-  return true;
+  Write("\n");
+  // Standard input ended: nobody is there to answer this question or the next.
+  if (!Interrupted()) m_interactive = false;
+  return false;
 }
 
 bool CConsoleHost::Confirm(const wxString& question, bool fallback, const wxString& option) {
   EndProgressLine();
-  if (m_interactive) {
-    for (;;) {
-      Write(question + " [y]es or [n]o? ");
-      wxString answer;
-      if (!ReadAnswer(answer)) {
-        Write("\n");
-        if (Interrupted()) return false;
-        m_interactive = false;  // standard input ended: nobody is there to answer
-        break;
-      }
-      if (answer.StartsWith("y")) return true;
-      if (answer.StartsWith("n")) return false;
-    }
+  wxString answer;
+  while (m_interactive && Prompt(question + " [y]es or [n]o? ", answer)) {
+    if (answer.StartsWith("y")) return true;
+    if (answer.StartsWith("n")) return false;
   }
+  if (Interrupted()) return false;
   Print(wxString::Format("%s %s (%s)", question, fallback ? "yes" : "no", option));
   return fallback;
 }
@@ -227,25 +224,21 @@ int CConsoleHost::Ask(const wxString& message, const wxString& caption, long sty
     if ((style & wxCANCEL) != 0) choices.push_back({"cancel", wxCANCEL});
     wxString prompt;
     for (size_t i = 0; i < choices.size(); ++i) {
-      prompt << (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") << "[" << choices[i].word[0]
-             << "]" << (choices[i].word + 1);
+      prompt << (i == 0                    ? ""
+                 : i + 1 == choices.size() ? " or "
+                                           : ", ")
+             << "[" << choices[i].word[0] << "]" << (choices[i].word + 1);
     }
     prompt = choices.empty() ? wxString("Press Enter. ") : prompt + "? ";
     Write("\n" + caption + "\n" + message + "\n");
-    for (;;) {
-      Write(prompt);
-      wxString answer;
-      if (!ReadAnswer(answer)) {
-        Write("\n");
-        if (Interrupted()) return wxCANCEL;
-        m_interactive = false;  // standard input ended: nobody is there to answer
-        break;
-      }
+    wxString answer;
+    while (Prompt(prompt, answer)) {
       if (choices.empty()) return wxOK;
       for (const Choice& choice : choices) {
         if (!answer.empty() && answer[0] == choice.word[0]) return choice.answer;
       }
     }
+    if (Interrupted()) return wxCANCEL;
   }
   return AnswerByPolicy(message, caption, style);
 }
@@ -272,9 +265,9 @@ int CConsoleHost::AnswerByPolicy(const wxString& message, const wxString& captio
     answer = m_options.restoreBackup ? wxYES : wxNO;
   }
   Print(wxString::Format("%s: %s", caption, FirstLine(message)));
-  Print(why.empty() ? wxString::Format("  answered %s: nobody at a terminal to ask",
-                                       AnswerName(answer))
-                    : wxString::Format("  answered %s (%s)", AnswerName(answer), why));
+  Print(why.empty()
+            ? wxString::Format("  answered %s: nobody at a terminal to ask", AnswerName(answer))
+            : wxString::Format("  answered %s (%s)", AnswerName(answer), why));
   return answer;
 }
 

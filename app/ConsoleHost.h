@@ -59,8 +59,9 @@ class CConsoleHost : public CStepHost, public CLumoraView {
 
   // The answer the options give to a question nobody can answer at the terminal.
   int AnswerByPolicy(const wxString& message, const wxString& caption, long style);
-  // Reads one line from standard input; false at its end or on Ctrl-C.
-  bool ReadAnswer(wxString& answer);
+  // Writes prompt and reads one line from standard input, lower case; false at its end
+  // (asking stops for the rest of the run) or on Ctrl-C.
+  bool Prompt(const wxString& prompt, wxString& answer);
   void DrawProgress(bool force);
   void ResetProgress();
   void EndProgressLine();

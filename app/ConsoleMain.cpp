@@ -1,7 +1,6 @@
 // loader-cli: the console loader. Takes the wizard's options and its own, finds the unit,
 // loads what is outdated or named, and ends with an exit status that tells the outcome.
 #include <unistd.h>
-
 #include <wx/ffile.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -72,8 +71,7 @@ int RunConsole(const std::vector<wxString>& arguments) {
         PrintError("-load cannot be combined with the file options: a file names its module.");
       } else {
         CConsoleHost::CatchInterrupt();
-        CConsoleHost host(options, stdout, isatty(STDIN_FILENO) != 0,
-                          isatty(STDOUT_FILENO) != 0);
+        CConsoleHost host(options, stdout, isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0);
         status = CConsoleRun(setup, options, host).Run();
       }
     } else {

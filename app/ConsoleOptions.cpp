@@ -1,7 +1,11 @@
 // Reading the console loader's own options, and its help.
 #include "app/ConsoleOptions.h"
 
+#include <wx/intl.h>
 #include <wx/tokenzr.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "app/ConsoleRun.h"
 #include "planning/CommandLineHelp.h"
@@ -15,9 +19,9 @@ struct LoadName {
 
 // "video" is the one video module of most units, or the ZP41's microcontroller.
 const LoadName kLoadNames[] = {
-    {wxT("main"), COMPONENT_MAIN},          {wxT("lcd"), COMPONENT_LCD},
-    {wxT("dsp"), COMPONENT_DSP},            {wxT("video"), COMPONENT_VIDEO1},
-    {wxT("video-mcu"), COMPONENT_VIDEO1},   {wxT("video-vxp"), COMPONENT_VIDEO2},
+    {wxT("main"), COMPONENT_MAIN},        {wxT("lcd"), COMPONENT_LCD},
+    {wxT("dsp"), COMPONENT_DSP},          {wxT("video"), COMPONENT_VIDEO1},
+    {wxT("video-mcu"), COMPONENT_VIDEO1}, {wxT("video-vxp"), COMPONENT_VIDEO2},
     {wxT("lumora"), COMPONENT_LUMORA},
 };
 
@@ -69,8 +73,8 @@ bool ParseYesNo(const wxString& option, const wxString& text, bool& value, wxStr
     value = lower == wxT("yes");
     return true;
   }
-  problem = wxString::Format("The answer \"%s\" for %s is not understood; give yes or no.", text,
-                             option);
+  problem =
+      wxString::Format("The answer \"%s\" for %s is not understood; give yes or no.", text, option);
   return false;
 }
 
@@ -95,9 +99,9 @@ bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
         return false;
       }
       const wxString& value = args[++i];
-      const bool ok = option == wxT("-load")       ? ParseLoad(value, options, problem)
-                      : option == wxT("-on-error") ? ParseErrorPolicy(value, options.onError,
-                                                                      problem)
+      const bool ok = option == wxT("-load") ? ParseLoad(value, options, problem)
+                      : option == wxT("-on-error")
+                          ? ParseErrorPolicy(value, options.onError, problem)
                       : option == wxT("-lumora-start")
                           ? ParseYesNo(args[i - 1], value, options.lumoraStart, problem)
                           : ParseYesNo(args[i - 1], value, options.restoreBackup, problem);
@@ -110,27 +114,49 @@ bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
   return true;
 }
 
+namespace {
+
+// The console's own options as the help lists them; "\n" breaks a description.
+const CommandLineOption kConsoleOptions[] = {
+    {"-dry-run",
+     "Print the plan (unit, versions, what would be loaded and why)\nand load nothing."},
+    {"-load <list>",
+     "Load these modules, comma-separated: main, lcd, dsp,\nvideo (or video-mcu), video-vxp, "
+     "lumora."},
+    {"-on-error retry:N|skip|cancel",
+     "After a failed module, without a terminal to ask: retry it\nup to N times (then stop), go "
+     "on with the next module, or\nstop [cancel]."},
+    {"-lumora-start yes|no", "Start the Lumora/OSD upgrade without a terminal to ask [yes]."},
+    {"-restore-backup yes|no",
+     "Restore user settings an earlier interrupted run saved,\nwithout a terminal to ask [no]."},
+    {"--help", "Show this help."},
+    {"--version", "Show the program's version."},
+};
+
+}  // namespace
+
 wxString ConsoleHelpText() {
+  // The descriptions line up with those of the shared options above them.
+  size_t width = 0;
+  for (int i = 0; i < kCommandLineOptionCount; ++i) {
+    width = std::max(width, wxGetTranslation(kCommandLineOptions[i].option).length());
+  }
+  for (const CommandLineOption& row : kConsoleOptions) {
+    width = std::max(width, wxString(row.option).length());
+  }
+  const wxString indent(' ', width + 4);
   wxString text =
       "usage: loader-cli [options]\n"
       "Finds the unit (or uses -com), reads its versions and loads the modules whose firmware\n"
       "is older than the loader's, or those named with -load; with file options, those files.\n"
       "\n";
-  text << CommandLineHelpText() << "\n"
-       << "Options of loader-cli:\n"
-          "  -dry-run                         Print the plan (unit, versions, what would be loaded and why)\n"
-          "                                   and load nothing.\n"
-          "  -load <list>                     Load these modules, comma-separated: main, lcd, dsp,\n"
-          "                                   video (or video-mcu), video-vxp, lumora.\n"
-          "  -on-error retry:N|skip|cancel    After a failed module, without a terminal to ask: retry it\n"
-          "                                   up to N times (then stop), go on with the next module, or\n"
-          "                                   stop [cancel].\n"
-          "  -lumora-start yes|no             Start the Lumora/OSD upgrade without a terminal to ask [yes].\n"
-          "  -restore-backup yes|no           Restore user settings an earlier interrupted run saved,\n"
-          "                                   without a terminal to ask [no].\n"
-          "  --help                           Show this help.\n"
-          "  --version                        Show the program's version.\n"
-          "\n"
+  text << CommandLineHelpText() << "\nOptions of loader-cli:\n";
+  for (const CommandLineOption& row : kConsoleOptions) {
+    wxString description = row.description;
+    description.Replace("\n", "\n" + indent);
+    text << "  " << wxString(row.option).Pad(width + 2 - strlen(row.option)) << description << "\n";
+  }
+  text << "\n"
           "Questions are asked on the terminal when standard input is one; otherwise the\n"
           "options above answer them. Ctrl-C stops between blocks and says how to recover.\n"
           "\n"

@@ -30,8 +30,7 @@ struct ConsoleOptions {
 
 // Takes the console's own options out of args (the program name not included). False with
 // problem set when one of them is wrong; args then keeps whatever is left.
-bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
-                           wxString& problem);
+bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options, wxString& problem);
 
 // The help of loader-cli: usage, the shared options, its own options and the exit statuses.
 wxString ConsoleHelpText();

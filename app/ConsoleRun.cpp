@@ -138,7 +138,7 @@ bool CConsoleRun::ChooseComponents() {
       m_why[kind] = load ? "named by -load" : "not named by -load";
     } else {
       load = row.preselected && !(kind == COMPONENT_MAIN && m_setup.m_mainProgrammed);
-      m_why[kind] = !row.preselected  ? "up to date"
+      m_why[kind] = !row.preselected       ? "up to date"
                     : row.detected.empty() ? "the unit reported no version"
                                            : "older than the loader's";
     }
@@ -151,8 +151,8 @@ bool CConsoleRun::ChooseComponents() {
 
 void CConsoleRun::PrintPlan() {
   const CUpgradeSetup& s = m_setup;
-  wxString unit = wxString::Format("Unit: %s on %s, %s", s.ModelName(), s.m_portName,
-                                   ModeText(s.m_detectMode));
+  wxString unit =
+      wxString::Format("Unit: %s on %s, %s", s.ModelName(), s.m_portName, ModeText(s.m_detectMode));
   if (!s.m_serialNumber.empty()) unit << ", serial number " << s.m_serialNumber;
   m_host.Print(unit);
   if (!s.m_unit.m_buildKey.empty()) {
@@ -241,17 +241,18 @@ int CConsoleRun::Summarize() {
   bool any = false;
   for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
     const wxString& result = s.m_result[kind];
-    if (!result.empty()) wxLogMessage("result: %s: %s", s.m_selected.GetComponentName(kind), result);
+    if (!result.empty())
+      wxLogMessage("result: %s: %s", s.m_selected.GetComponentName(kind), result);
     if (!s.m_load[kind] && !(kind == COMPONENT_MAIN && s.m_mainProgrammed)) continue;
     any = true;
     if (result != kResultOk) allOk = false;
   }
   if (s.m_detectMode != DETECT_NORMAL) {
-    m_host.Print(s.m_mainProgrammed
-                     ? wxGetTranslation("Main firmware recovered successfully.  Please restart the "
-                                        "process to load firmware for the other modules.")
-                     : wxGetTranslation(
-                           "A problem was encountered while attempting to recover the unit."));
+    m_host.Print(
+        s.m_mainProgrammed
+            ? wxGetTranslation("Main firmware recovered successfully.  Please restart the "
+                               "process to load firmware for the other modules.")
+            : wxGetTranslation("A problem was encountered while attempting to recover the unit."));
     return s.m_mainProgrammed ? kExitOk : kExitModuleFailed;
   }
   if (!any) {
@@ -261,9 +262,9 @@ int CConsoleRun::Summarize() {
   m_host.Print(wxGetTranslation("Summary of results:"));
   for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
     if (!s.m_load[kind] && !(kind == COMPONENT_MAIN && s.m_mainProgrammed)) continue;
-    m_host.Print(wxString::Format("  %-12s %s", s.m_selected.GetComponentName(kind),
-                                  s.m_result[kind].empty() ? wxString("not loaded")
-                                                           : s.m_result[kind]));
+    m_host.Print(
+        wxString::Format("  %-12s %s", s.m_selected.GetComponentName(kind),
+                         s.m_result[kind].empty() ? wxString("not loaded") : s.m_result[kind]));
   }
   if (s.m_settingsNotRestored > 0) {
     allOk = false;
@@ -285,13 +286,15 @@ int CConsoleRun::Interrupted() {
                 ? "The main firmware was loaded before; no module was being loaded."
                 : "No module was being loaded: the unit is as it was.";
   } else if (!sending) {
-    state = "No firmware had been sent yet: the unit's firmware is unchanged. Switch the unit "
-            "off and on before the next run.";
+    state =
+        "No firmware had been sent yet: the unit's firmware is unchanged. Switch the unit "
+        "off and on before the next run.";
   } else if (kProgrammers[m_current].component == COMPONENT_MAIN) {
-    state = "The main firmware load was stopped part-way: the unit's main firmware is incomplete "
-            "and it may start only in its boot loader. Run loader-cli again, with -model " +
-            (m_setup.m_unit.m_model.empty() ? wxString("Q82A or Q86") : m_setup.m_unit.m_model) +
-            ": it finds the unit in its boot loader and loads the main firmware through it.";
+    state =
+        "The main firmware load was stopped part-way: the unit's main firmware is incomplete "
+        "and it may start only in its boot loader. Run loader-cli again, with -model " +
+        (m_setup.m_unit.m_model.empty() ? wxString("Q82A or Q86") : m_setup.m_unit.m_model) +
+        ": it finds the unit in its boot loader and loads the main firmware through it.";
   } else {
     state = wxString::Format(
         "The %s firmware load was stopped part-way: that module's firmware is incomplete and it "

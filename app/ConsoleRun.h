@@ -48,5 +48,5 @@ class CConsoleRun {
   const ConsoleOptions& m_options;
   CConsoleHost& m_host;
   wxString m_why[COMPONENT_COUNT];  // per component: why it is loaded or not, for the plan
-  int m_current = -1;  // the programmer running, for the Ctrl-C report
+  int m_current = -1;               // the programmer running, for the Ctrl-C report
 };

@@ -11,9 +11,9 @@ class CUpgradeSetup;
 
 struct ComponentRow {
   bool offered = false;
-  const char* name = "";  // untranslated: "Main", "Video MCU", "Lumora/OSD" ...
-  wxString detected;      // as the unit reported it; empty when it did not answer
-  wxString latest;        // the catalogue's version for the selected build
+  const char* name = "";     // untranslated: "Main", "Video MCU", "Lumora/OSD" ...
+  wxString detected;         // as the unit reported it; empty when it did not answer
+  wxString latest;           // the catalogue's version for the selected build
   bool preselected = false;  // the latest version is newer than, or differs from, the unit's
 };
 

@@ -62,7 +62,9 @@ const ProgrammerEntry kProgrammers[PROGRAMMER_COUNT] = {
      RunOnce<CDq34Programmer>},
     // The LW82 video board of the ZP21 video module.
     {COMPONENT_VIDEO1, wxTRANSLATE("Loading Video Firmware..."), wxTRANSLATE("Video"),
-     [](const CUpgradeSetup& s) { return VideoIsOneOf(s, {VIDEO_ZP21}) && s.m_load[COMPONENT_VIDEO1]; },
+     [](const CUpgradeSetup& s) {
+       return VideoIsOneOf(s, {VIDEO_ZP21}) && s.m_load[COMPONENT_VIDEO1];
+     },
      RunOnce<CLw82Programmer>},
     // The LW82R video board of the ZP23 and HV9 video modules, sector by sector.
     {COMPONENT_VIDEO1, wxTRANSLATE("Loading Video Firmware..."), wxTRANSLATE("Video"),
@@ -82,11 +84,15 @@ const ProgrammerEntry kProgrammers[PROGRAMMER_COUNT] = {
      [](const CUpgradeSetup& s) { return s.m_load[COMPONENT_LUMORA]; }, RunLumora},
     // The ZP41 video module's microcontroller.
     {COMPONENT_VIDEO1, wxTRANSLATE("Loading Video MCU Firmware..."), wxTRANSLATE("Video MCU"),
-     [](const CUpgradeSetup& s) { return VideoIsOneOf(s, {VIDEO_ZP41}) && s.m_load[COMPONENT_VIDEO1]; },
+     [](const CUpgradeSetup& s) {
+       return VideoIsOneOf(s, {VIDEO_ZP41}) && s.m_load[COMPONENT_VIDEO1];
+     },
      RunOnce<CVxp1Programmer>},
     // The ZP41 video module's VXP serial and parallel flashes.
     {COMPONENT_VIDEO2, wxTRANSLATE("Loading Video VXP Firmware..."), wxTRANSLATE("Video VXP"),
-     [](const CUpgradeSetup& s) { return VideoIsOneOf(s, {VIDEO_ZP41}) && s.m_load[COMPONENT_VIDEO2]; },
+     [](const CUpgradeSetup& s) {
+       return VideoIsOneOf(s, {VIDEO_ZP41}) && s.m_load[COMPONENT_VIDEO2];
+     },
      RunOnce<CVxp2Programmer>},
 };
 

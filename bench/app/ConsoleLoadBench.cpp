@@ -68,8 +68,8 @@ void BM_ConsoleMainLoad(benchmark::State& state) {
   transcript.SetListener([&](const CSimEvent& event) {
     const bool boot = event.kind == CSimEventKind::kReceivedLine &&
                       event.text.find("Main.Upgrade=Boot") != std::string::npos;
-    const bool checksum = event.kind == CSimEventKind::kStage &&
-                          event.text.find("checksum") != std::string::npos;
+    const bool checksum =
+        event.kind == CSimEventKind::kStage && event.text.find("checksum") != std::string::npos;
     if (!boot && !checksum) return;
     const size_t bytes = transcript.ReceivedByteCount() + transcript.SentByteCount();
     std::lock_guard<std::mutex> hold(marks.lock);
@@ -85,8 +85,8 @@ void BM_ConsoleMainLoad(benchmark::State& state) {
     }
   });
   for (auto _ : state) {
-    std::vector<std::string> args = {LOADER_CLI, "-com", unit.SlavePath(), "-mcu", MAIN_IMAGE,
-                                     "-fast"};
+    std::vector<std::string> args = {LOADER_CLI, "-com",     unit.SlavePath(),
+                                     "-mcu",     MAIN_IMAGE, "-fast"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
