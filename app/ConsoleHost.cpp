@@ -58,16 +58,14 @@ void CConsoleHost::CatchInterrupt() {
   struct sigaction action = {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a blocked read returns at once. The handler is reset after the first
-  // signal, so a second Ctrl-C ends a run that does not stop.
+  // The handler is reset after the first signal, so a second Ctrl-C ends a run that does not
+  // stop. Waits on the serial port go on through the signal; the run stops after them.
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
 
 bool CConsoleHost::Interrupted() { return g_interrupted != 0; }
-
-void CConsoleHost::SetInterruptedForTesting(bool interrupted) { g_interrupted = interrupted; }
 
 void CConsoleHost::Write(const wxString& text) {
   std::fputs(text.utf8_str(), m_out);

@@ -25,8 +25,6 @@ class CConsoleHost : public CStepHost, public CLumoraView {
   // process at once.
   static void CatchInterrupt();
   static bool Interrupted();
-  // Tests: as if Ctrl-C had been pressed (or not).
-  static void SetInterruptedForTesting(bool interrupted);
 
   // What the progress line names: "Main", "Detecting" ...; a new module starts a new line.
   void BeginTask(const wxString& name);

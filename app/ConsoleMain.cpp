@@ -61,6 +61,8 @@ int RunConsole(const std::vector<wxString>& arguments) {
   wxLogMessage("program start: %s", wxStandardPaths::Get().GetExecutablePath());
   wxLogMessage("loader version %s, build %s", LoaderVersion(), LoaderBuildId());
   wxLogMessage("platform: %s", PlatformDescription());
+  // The shared options follow in the "command line" line.
+  if (!options.written.empty()) wxLogMessage("console options: %s", options.written);
 
   int status = kExitBadInput;
   {

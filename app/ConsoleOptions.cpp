@@ -92,6 +92,7 @@ bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
       options.version = true;
     } else if (option == wxT("-dry-run")) {
       options.dryRun = true;
+      options.written << (options.written.empty() ? "" : " ") << args[i];
     } else if (option == wxT("-load") || option == wxT("-on-error") ||
                option == wxT("-lumora-start") || option == wxT("-restore-backup")) {
       if (!hasValue) {
@@ -99,6 +100,7 @@ bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
         return false;
       }
       const wxString& value = args[++i];
+      options.written << (options.written.empty() ? "" : " ") << args[i - 1] << ' ' << value;
       const bool ok = option == wxT("-load") ? ParseLoad(value, options, problem)
                       : option == wxT("-on-error")
                           ? ParseErrorPolicy(value, options.onError, problem)

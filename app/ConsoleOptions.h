@@ -26,6 +26,7 @@ struct ConsoleOptions {
   ErrorPolicy onError;
   bool lumoraStart = true;     // start the Lumora card's upgrade without a terminal to ask
   bool restoreBackup = false;  // restore settings an earlier run left on disk, likewise
+  wxString written;            // the options taken out, as written, for the log
 };
 
 // Takes the console's own options out of args (the program name not included). False with

@@ -124,25 +124,32 @@ bool CConsoleRun::ChooseComponents() {
     if (!row.offered) {
       load = false;
       if (m_options.loadGiven && m_options.load[kind]) {
+        wxString modules;
+        for (int other = 0; other < COMPONENT_COUNT; ++other) {
+          if (offer.Row(other).offered)
+            modules << (modules.empty() ? "" : ", ") << offer.Row(other).name;
+        }
         wxLogMessage("-load names a module the unit does not have: %s", m_options.loadText);
-        m_host.Print(wxString::Format(
-            "-load %s names a module this unit does not have; its modules are listed above.",
-            m_options.loadText));
-        PrintPlan();
+        m_host.Print(
+            wxString::Format("-load %s names a module this unit does not have; its modules are %s.",
+                             m_options.loadText, modules));
         return false;
       }
       continue;
     }
-    if (m_options.loadGiven) {
-      load = m_options.load[kind] && !(kind == COMPONENT_MAIN && m_setup.m_mainProgrammed);
-      m_why[kind] = load ? "named by -load" : "not named by -load";
+    // After a re-detection the main firmware is the one this run has just loaded.
+    const bool loaded = kind == COMPONENT_MAIN && m_setup.m_mainProgrammed;
+    const bool wanted = m_options.loadGiven ? m_options.load[kind] : row.preselected;
+    load = wanted && !loaded;
+    if (loaded) {
+      m_why[kind] = "loaded in this run";
+    } else if (m_options.loadGiven) {
+      m_why[kind] = wanted ? "named by -load" : "not named by -load";
     } else {
-      load = row.preselected && !(kind == COMPONENT_MAIN && m_setup.m_mainProgrammed);
-      m_why[kind] = !row.preselected       ? "up to date"
+      m_why[kind] = !wanted                ? "up to date"
                     : row.detected.empty() ? "the unit reported no version"
                                            : "older than the loader's";
     }
-    if (kind == COMPONENT_MAIN && m_setup.m_mainProgrammed) m_why[kind] = "loaded in this run";
     if (load) chosen << (chosen.empty() ? "" : ", ") << m_setup.m_selected.GetComponentName(kind);
   }
   wxLogMessage("components selected: %s", chosen.empty() ? wxString("none") : chosen);
@@ -154,6 +161,9 @@ void CConsoleRun::PrintPlan() {
   wxString unit =
       wxString::Format("Unit: %s on %s, %s", s.ModelName(), s.m_portName, ModeText(s.m_detectMode));
   if (!s.m_serialNumber.empty()) unit << ", serial number " << s.m_serialNumber;
+  if (s.m_detectMode != DETECT_NORMAL && !s.m_selected.m_model.empty()) {
+    unit << ", loaded as " << s.m_selected.m_model;
+  }
   m_host.Print(unit);
   if (!s.m_unit.m_buildKey.empty()) {
     m_host.Print(wxString::Format("Build: %s, hardware configuration %08X", s.m_unit.m_buildKey,
@@ -203,7 +213,12 @@ int CConsoleRun::RunProgrammers() {
     m_current = id;
     m_host.BeginTask(m_setup.m_selected.GetComponentName(entry.component));
     if (*entry.loadingText != '\0') m_host.Print(wxGetTranslation(entry.loadingText));
-    if (!m_setup.m_port) return Interrupted();
+    if (!m_setup.m_port || !m_setup.m_port->IsOpen()) {
+      // The unit's port went away (a pulled adapter): nothing further can be loaded.
+      wxLogMessage("no open port for %s", wxGetTranslation(entry.moduleName));
+      m_host.Print("The unit's port is no longer open: " + m_setup.m_portName);
+      break;
+    }
     CModuleTransfer transfer(*m_setup.m_port, m_host);
     const int target = RunProgrammer(entry, m_setup, transfer, &m_host);
     if (target == CModuleTransfer::kStopped || CConsoleHost::Interrupted()) return Interrupted();
@@ -241,8 +256,9 @@ int CConsoleRun::Summarize() {
   bool any = false;
   for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
     const wxString& result = s.m_result[kind];
-    if (!result.empty())
+    if (!result.empty()) {
       wxLogMessage("result: %s: %s", s.m_selected.GetComponentName(kind), result);
+    }
     if (!s.m_load[kind] && !(kind == COMPONENT_MAIN && s.m_mainProgrammed)) continue;
     any = true;
     if (result != kResultOk) allOk = false;

@@ -60,6 +60,7 @@ plan)
   in_out "Unit: Q86 on $SIM_PTY, in normal operation, serial number"
   in_log "components selected: LCD, DSP"
   in_log "dry run: nothing loaded"
+  in_log "console options: -dry-run"
   not_in_log "Main.Upgrade"
   not_in_log "download boot loader"
   ;;
