@@ -106,7 +106,7 @@ bool CConsoleRun::ChooseRecoveryHardware() {
 bool CConsoleRun::ChooseComponents() {
   if (m_setup.m_fromFile) {
     for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
-      if (m_setup.m_load[kind]) m_why[kind] = "from the file given";
+      if (m_setup.m_load[kind]) m_why[kind] = "named on the command line";
     }
     return true;
   }
