@@ -70,7 +70,11 @@ std::unique_ptr<wxFFile> OpenRunLog(const wxString& port, const wxString& folder
     if (!opened) return nullptr;
     if (!TakeForThisRun(*file)) continue;
     if (file->Length() != 0) {
+#ifdef __WINDOWS__
+      file->Write("\n");  // the file is open as text, which writes CR LF
+#else
       file->Write("\r\n");
+#endif
       file->Flush();
     }
     return file;
