@@ -36,6 +36,7 @@ TEST(RunLogTest, RunsSideBySideGetFilesOfTheirOwn) {
   } cases[] = {{"/dev/ttyUSB1", "log-ttyUSB1.txt"},
                {"/dev/ttyUSB1", "log-ttyUSB1-" + pid + ".txt"},  // the same port twice
                {"COM3", "log-COM3.txt"},
+               {"/dev/pts/5", "log-pts_5.txt"},
                {"/tmp/my unit*1", "log-my_unit_1.txt"},
                {"", "log-pid" + pid + ".txt"}};
   std::vector<std::unique_ptr<wxFFile>> held;
