@@ -38,10 +38,11 @@ bool TakeForThisRun(wxFFile& file) {
 #endif
 }
 
-// "ttyUSB0" of "/dev/ttyUSB0", "COM3" of "COM3"; characters a file name cannot safely hold
-// become "_".
+// "ttyUSB0" of "/dev/ttyUSB0", "pts_5" of "/dev/pts/5", "COM3" of "COM3", the file name of
+// a port elsewhere; characters a file name cannot safely hold become "_".
 wxString OwnLogName(const wxString& port) {
-  wxString name = wxFileName(port).GetFullName();
+  wxString name;
+  if (!port.StartsWith("/dev/", &name)) name = wxFileName(port).GetFullName();
   for (auto it = name.begin(); it != name.end(); ++it) {
     const wxUniChar c = *it;
     const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -70,7 +71,11 @@ std::unique_ptr<wxFFile> OpenRunLog(const wxString& port, const wxString& folder
     if (!opened) return nullptr;
     if (!TakeForThisRun(*file)) continue;
     if (file->Length() != 0) {
+#ifdef __WINDOWS__
+      file->Write("\n");  // the file is open as text, which writes CR LF
+#else
       file->Write("\r\n");
+#endif
       file->Flush();
     }
     return file;

@@ -36,7 +36,8 @@ TEST(RunLogTest, RunsSideBySideGetFilesOfTheirOwn) {
   } cases[] = {{"/dev/ttyUSB1", "log-ttyUSB1.txt"},
                {"/dev/ttyUSB1", "log-ttyUSB1-" + pid + ".txt"},  // the same port twice
                {"COM3", "log-COM3.txt"},
-               {"/tmp/my unit:1", "log-my_unit_1.txt"},
+               {"/dev/pts/5", "log-pts_5.txt"},
+               {"/tmp/my unit*1", "log-my_unit_1.txt"},
                {"", "log-pid" + pid + ".txt"}};
   std::vector<std::unique_ptr<wxFFile>> held;
   for (const auto& c : cases) {
@@ -53,7 +54,11 @@ TEST(RunLogTest, RunsSideBySideGetFilesOfTheirOwn) {
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(fs::path(next->GetName().utf8_string()).filename(), "log.txt");
   next.reset();
+#ifdef _WIN32
+  EXPECT_EQ(ReadAll(dir / "log.txt"), "[x]: first run\r\n\r\n");  // a text file there
+#else
   EXPECT_EQ(ReadAll(dir / "log.txt"), "[x]: first run\n\r\n");
+#endif
   held.clear();
   fs::remove_all(dir);
 }
