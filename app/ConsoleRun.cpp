@@ -4,7 +4,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include <algorithm>
+#include <vector>
 
 #include "planning/ComponentOffer.h"
 #include "planning/SettingsBackupOffer.h"
