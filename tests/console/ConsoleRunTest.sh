@@ -8,7 +8,7 @@ cli=$1 unitsim=$2 blobs=$3 case=$4
 . "$(dirname "$0")/../support/UnitSim.sh"
 # Settings backups go to a folder of this test's own.
 export XDG_DATA_HOME=$PWD/data
-rm -rf flash data log.txt log-*.txt out.txt err.txt
+rm -rf flash flash[1-4] data log.txt log-*.txt out*.txt err*.txt
 mkdir flash
 
 failed=0
@@ -203,6 +203,56 @@ interrupt)
   in_out "answered yes (-restore-backup)"
   in_log "result: DSP: Program OK"
   no_backups_left
+  ;;
+four)
+  # A bench of four units, each on its own port, programmed side by side from one folder:
+  # every unit gets its main firmware, LCD and DSP byte for byte, one run writes log.txt and
+  # the others a file named after their port, each holding its own run's lines only.
+  pids=() ptys=() units=()
+  for n in 1 2 3 4; do
+    mkdir -p "flash$n"
+    sim_start "$unitsim" --flash-dir "flash$n" --main-version v1.00 --serial "Q86-000000$n" ||
+      exit 1
+    units+=("$SIM_PID")
+    ptys+=("$SIM_PTY")
+  done
+  for n in 0 1 2 3; do
+    timeout 300 "$cli" -com "${ptys[$n]}" >"out$n.txt" 2>"err$n.txt" </dev/null &
+    pids+=($!)
+  done
+  for n in 0 1 2 3; do
+    wait "${pids[$n]}"
+    status=$?
+    [ "$status" -eq 0 ] || fail "the run on ${ptys[$n]} ended with status $status"
+  done
+  for pid in "${units[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  SIM_PID=""
+  srec_cat "$blobs/lcd_q86.bin" -binary -fill 0xFF 0 0x80000 -o expect-lcd.bin -binary
+  for n in 1 2 3 4; do
+    same_flash "$blobs/mcu_q86_lw82r.bin" "flash$n/main.bin"
+    same_flash expect-lcd.bin "flash$n/lcd.bin"
+  done
+  no_backups_left
+  logs=(log*.txt)
+  [ "${#logs[@]}" -eq 4 ] || fail "not four log files: ${logs[*]}"
+  [ -f log.txt ] || fail "no run wrote log.txt"
+  for n in 0 1 2 3; do
+    pty=${ptys[$n]}
+    own=$(grep -lF "found Q86 on $pty" log*.txt)
+    [ "$(echo "$own" | wc -w)" -eq 1 ] || { fail "$pty is found in: $own"; continue; }
+    [ "$own" = log.txt ] || [ "$own" = "log-$(echo "${pty#/dev/}" | tr / _).txt" ] ||
+      fail "the run on $pty wrote $own"
+    [ "$(grep -c "program start" "$own")" -eq 1 ] || fail "$own holds more than one run"
+    for m in Main LCD DSP; do
+      grep -qF "result: $m: Program OK" "$own" || fail "$own has no \"result: $m: Program OK\""
+    done
+    for other in "${ptys[@]}"; do
+      [ "$other" = "$pty" ] || ! grep -qF "$other" "$own" || fail "$own names $other"
+    done
+  done
   ;;
 input)
   # Statuses without loading anything: bad options, no unit, a unit in its boot loader
