@@ -81,7 +81,7 @@ int CMainProgrammer::Run() {
 
 int CMainProgrammer::AskForAdapter() {
   // The load was cut: only a power cycle brings the unit back to its boot loader.
-  const int answer = m_transfer.AskForAdapter(
+  return m_transfer.AskForAdapter(
       wxGetTranslation(
           "The USB serial adapter on <PORT> was disconnected while loading the Main firmware."
           "\n\nPlug it in again. Then, using the power switch at the back of the unit, turn off "
@@ -93,8 +93,6 @@ int CMainProgrammer::AskForAdapter() {
           "seconds, turn the power back on, and then wait at least another 5 seconds.  Press OK "
           "to retry."),
       wxOK | wxCANCEL | wxICON_ERROR, wxOK);
-  m_setup.m_portName = m_port.GetPortName();
-  return answer;
 }
 
 CMainProgrammer::SettingsSaved CMainProgrammer::SaveSettings() {

@@ -16,6 +16,7 @@
 #include "planning/SettingsBackupOffer.h"
 #include "planning/UnitDetector.h"
 #include "programmers/MainProgrammer.h"
+#include "programmers/ProgrammerSequence.h"
 #include "programmers/ResultTexts.h"
 #include "settings/SettingsBackup.h"
 #include "sim/SimBootLoader.h"
@@ -70,13 +71,13 @@ class AdapterPullTest : public flashtest::FlashProgrammersFixture {
       lcd->Receiver().SetFault(CSimBlockFault::kNone);
       PlugBackAs(ttyName);
     };
-    const int target = transfer->RunWithRetry(
-        "LCD", STEP_NEXT, [this] { return Run(flashtest::Module::kLcd); });
+    const int target = RunProgrammer(kProgrammers[PROGRAMMER_LCD], setup, *transfer, nullptr);
     host.onAsk = nullptr;
 
     EXPECT_EQ(target, STEP_NEXT);
     EXPECT_EQ(Result(flashtest::Module::kLcd), kResultOk);
     EXPECT_EQ(Port().GetPortName(), Node(ttyName));
+    EXPECT_EQ(setup.m_portName, Node(ttyName));
     EXPECT_EQ(lcd->GetState(), CSimModulePiece::State::kFinished) << lcd->Failure();
     EXPECT_EQ(Logged("the adapter on " + Node("ttyUSB0") + " was disconnected"), 1u);
     // Reported as soon as the line was gone, not after the acknowledgement's time-out.
