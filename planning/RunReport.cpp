@@ -146,6 +146,13 @@ std::string Dump(const json& record, int indent) {
   return record.dump(indent, ' ', false, json::error_handler_t::replace);
 }
 
+// A line for the user about a file that could not be written, after those before it.
+void AddProblem(wxString& message, wxString text, const wxString& path, const wxString& reason) {
+  text.Replace("<FILE>", path);
+  text.Replace("<REASON>", reason);
+  message << (message.empty() ? "" : "\n") << text;
+}
+
 bool WriteReportFile(const wxString& path, const std::string& document, wxString& message) {
   wxString reason;
   if (safefiles::ReplaceFile(path, document, reason)) {
@@ -153,10 +160,7 @@ bool WriteReportFile(const wxString& path, const std::string& document, wxString
     return true;
   }
   wxLogMessage("could not write run report %s: %s", path, reason);
-  wxString text = _("The run report could not be written to <FILE>: <REASON>.");
-  text.Replace("<FILE>", path);
-  text.Replace("<REASON>", reason);
-  message << (message.empty() ? "" : "\n") << text;
+  AddProblem(message, _("The run report could not be written to <FILE>: <REASON>."), path, reason);
   return false;
 }
 
@@ -170,10 +174,8 @@ bool AppendHistory(const std::string& line, wxString& message) {
     return true;
   }
   wxLogMessage("could not add the run to %s: %s", path, reason);
-  wxString text = _("The run could not be added to the history in <FILE>: <REASON>.");
-  text.Replace("<FILE>", path);
-  text.Replace("<REASON>", reason);
-  message << (message.empty() ? "" : "\n") << text;
+  AddProblem(message, _("The run could not be added to the history in <FILE>: <REASON>."), path,
+             reason);
   return false;
 }
 

@@ -17,20 +17,6 @@ namespace safefiles {
 
 wxString SystemReason(int error) { return wxString(std::strerror(error)); }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 #ifdef _WIN32
 // The user's local application data is private to the user already (its access list), and
 // files made there inherit that; Windows has no file modes.
@@ -39,6 +25,7 @@ const int kCreateNewFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOIN
 const int kCreateNewMode = _S_IREAD | _S_IWRITE;
 namespace {
 const int kAppendFlags = _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT;
+int SyncFile(int fd) { return _commit(fd); }
 // A report the user asked for: readable as any file the user makes.
 const int kReportMode = _S_IREAD | _S_IWRITE;
 int Replace(const SystemPath& temporary, const SystemPath& final) {
@@ -51,7 +38,6 @@ int Replace(const SystemPath& temporary, const SystemPath& final) {
 int OpenSystemPath(const SystemPath& path, int flags, int mode) {
   return _wopen(path.c_str(), flags, mode);
 }
-int SyncFile(int fd) { return _commit(fd); }
 int RemoveSystemPath(const SystemPath& path) { return _wunlink(path.c_str()); }
 FILE* OpenForReading(const SystemPath& path) { return _wfopen(path.c_str(), L"rb"); }
 
@@ -70,6 +56,7 @@ const int kCreateNewFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC
 const int kCreateNewMode = 0600;
 namespace {
 const int kAppendFlags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+int SyncFile(int fd) { return fsync(fd); }
 // A report the user asked for: readable as any file the user makes (the umask decides).
 const int kReportMode = 0666;
 int Replace(const SystemPath& temporary, const SystemPath& final) {
@@ -79,7 +66,6 @@ int Replace(const SystemPath& temporary, const SystemPath& final) {
 int OpenSystemPath(const SystemPath& path, int flags, int mode) {
   return open(path.c_str(), flags, mode);
 }
-int SyncFile(int fd) { return fsync(fd); }
 int RemoveSystemPath(const SystemPath& path) { return unlink(path.c_str()); }
 FILE* OpenForReading(const SystemPath& path) { return std::fopen(path.c_str(), "rb"); }
 
@@ -110,6 +96,32 @@ void SyncFolder(const wxString& folder) {
 }
 #endif
 
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteAndClose(int fd, const std::string& bytes, wxString& reason) {
+  const bool written = WriteAll(fd, bytes) && SyncFile(fd) == 0;
+  const int writeError = errno;
+  if (close(fd) == 0 && written) return true;
+  reason = SystemReason(written ? errno : writeError);
+  return false;
+}
+
 bool ReplaceFile(const wxString& path, const std::string& bytes, wxString& reason) {
   const SystemPath final = ToSystemPath(path);
   const SystemPath temporary = ToSystemPath(path + ".new");
@@ -120,10 +132,7 @@ bool ReplaceFile(const wxString& path, const std::string& bytes, wxString& reaso
     reason = SystemReason(errno);
     return false;
   }
-  const bool written = WriteAll(fd, bytes) && SyncFile(fd) == 0;
-  const int writeError = errno;
-  if (close(fd) != 0 || !written) {
-    reason = SystemReason(written ? errno : writeError);
+  if (!WriteAndClose(fd, bytes, reason)) {
     RemoveSystemPath(temporary);
     return false;
   }
@@ -144,13 +153,7 @@ bool AppendToPrivateFile(const wxString& path, const std::string& bytes, wxStrin
     reason = SystemReason(errno);
     return false;
   }
-  const bool written = WriteAll(fd, bytes) && SyncFile(fd) == 0;
-  const int writeError = errno;
-  if (close(fd) != 0 || !written) {
-    reason = SystemReason(written ? errno : writeError);
-    return false;
-  }
-  return true;
+  return WriteAndClose(fd, bytes, reason);
 }
 
 }  // namespace safefiles

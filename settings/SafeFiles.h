@@ -27,10 +27,9 @@ extern const int kCreateNewFlags;
 extern const int kCreateNewMode;
 // open(2) or _wopen: a descriptor, or -1 with errno set.
 int OpenSystemPath(const SystemPath& path, int flags, int mode);
-// Writes bytes whole (retrying short writes); false with errno set.
-bool WriteAll(int fd, const std::string& bytes);
-// fsync or _commit: 0 once the file's contents are on the disk.
-int SyncFile(int fd);
+// Writes bytes whole, puts them on the disk and closes fd (also on failure). False with
+// reason.
+bool WriteAndClose(int fd, const std::string& bytes, wxString& reason);
 int RemoveSystemPath(const SystemPath& path);
 FILE* OpenForReading(const SystemPath& path);
 

@@ -26,12 +26,11 @@ using safefiles::kCreateNewMode;
 using safefiles::OpenForReading;
 using safefiles::OpenSystemPath;
 using safefiles::RemoveSystemPath;
-using safefiles::SyncFile;
 using safefiles::SyncFolder;
 using safefiles::SystemPath;
 using safefiles::SystemReason;
 using safefiles::ToSystemPath;
-using safefiles::WriteAll;
+using safefiles::WriteAndClose;
 
 namespace {
 
@@ -214,10 +213,7 @@ bool CSettingsBackup::Save(const SettingsMap& values, const wxDateTime& when, wx
       reason = SystemReason(errno);
       return false;
     }
-    const bool written = WriteAll(fd, contents) && SyncFile(fd) == 0;
-    const int writeError = errno;
-    if (close(fd) != 0 || !written) {
-      reason = SystemReason(written ? errno : writeError);
+    if (!WriteAndClose(fd, contents, reason)) {
       RemoveSystemPath(temporary);
       return false;
     }
