@@ -22,8 +22,7 @@ bool IsHelpRequest(const wxString& lowerArg) {
 bool TakesValue(const wxString& name) {
   for (const wxChar* option :
        {wxT("model"), wxT("com"), wxT("mcu"), wxT("pages"), wxT("lcd"), wxT("dsp"), wxT("dq34"),
-        wxT("zp21"), wxT("zp27"), wxT("zp41-mcu"), wxT("zp41-vxp"), wxT("zp61"),
-        wxT("report")}) {
+        wxT("zp21"), wxT("zp27"), wxT("zp41-mcu"), wxT("zp41-vxp"), wxT("zp61"), wxT("report")}) {
     if (name == option) return true;
   }
   return false;

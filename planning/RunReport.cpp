@@ -79,23 +79,28 @@ std::string IsoTime(const wxDateTime& when) {
   const long offset = days * 86400L + (local.tm_hour - utc.tm_hour) * 3600L +
                       (local.tm_min - utc.tm_min) * 60L + (local.tm_sec - utc.tm_sec);
   const long minutes = std::labs(offset) / 60;
-  return Utf8(wxString::Format("%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
-                               local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                               local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
-                               minutes / 60, minutes % 60));
+  return Utf8(wxString::Format("%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
+                               local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                               local.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60));
 }
 
 // Where the unit reports the version of a component, as component selection shows it.
 int VersionSlot(const CBuildInfo& build, int kind) {
   switch (kind) {
-    case COMPONENT_MAIN: return VERSION_MAIN;
-    case COMPONENT_LCD: return VERSION_LCD;
-    case COMPONENT_DSP: return VERSION_DSP;
+    case COMPONENT_MAIN:
+      return VERSION_MAIN;
+    case COMPONENT_LCD:
+      return VERSION_LCD;
+    case COMPONENT_DSP:
+      return VERSION_DSP;
     case COMPONENT_VIDEO1:
       return build.m_choice[CHOICE_VIDEO] == VIDEO_ZP41 ? VERSION_VIDEO_MCU : VERSION_VIDEO;
-    case COMPONENT_VIDEO2: return VERSION_VIDEO_VXP;
-    case COMPONENT_LUMORA: return VERSION_LUMORA;
-    default: return VERSION_UART;
+    case COMPONENT_VIDEO2:
+      return VERSION_VIDEO_VXP;
+    case COMPONENT_LUMORA:
+      return VERSION_LUMORA;
+    default:
+      return VERSION_UART;
   }
 }
 

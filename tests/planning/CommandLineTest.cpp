@@ -62,9 +62,8 @@ struct State {
     return autoMode == o.autoMode && fast == o.fast && logSettings == o.logSettings &&
            fromFile == o.fromFile && preserveConfig == o.preserveConfig && pages == o.pages &&
            forcedModel == o.forcedModel && forcedPort == o.forcedPort &&
-           reportPath == o.reportPath && load == o.load &&
-           dspChoice == o.dspChoice && videoChoice == o.videoChoice &&
-           stereoChoice == o.stereoChoice && config == o.config;
+           reportPath == o.reportPath && load == o.load && dspChoice == o.dspChoice &&
+           videoChoice == o.videoChoice && stereoChoice == o.stereoChoice && config == o.config;
   }
 };
 
@@ -72,9 +71,9 @@ std::ostream& operator<<(std::ostream& out, const State& s) {
   return out << "auto=" << s.autoMode << " fast=" << s.fast << " log=" << s.logSettings
              << " fromFile=" << s.fromFile << " preserve=" << s.preserveConfig
              << " pages=" << s.pages << " model=" << s.forcedModel << " port=" << s.forcedPort
-             << " report=" << s.reportPath
-             << " load=" << s.load << " dsp=" << s.dspChoice << " video=" << s.videoChoice
-             << " stereo=" << s.stereoChoice << std::hex << " config=" << s.config;
+             << " report=" << s.reportPath << " load=" << s.load << " dsp=" << s.dspChoice
+             << " video=" << s.videoChoice << " stereo=" << s.stereoChoice << std::hex
+             << " config=" << s.config;
 }
 
 unsigned Bit(int kind) { return 1u << kind; }

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -272,8 +272,8 @@ TEST_F(FinishedStepDialogTest, AReportThatCannotBeWrittenIsSaidBeforeAFastRunClo
   EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }));
   ASSERT_EQ(answers.GetShown().size(), 1u);
   EXPECT_EQ(answers.GetShown()[0].caption, "Error");
-  EXPECT_EQ(answers.GetShown()[0].message, "The run report could not be written to " + report +
-                                               ": No such file or directory.");
+  EXPECT_EQ(answers.GetShown()[0].message,
+            "The run report could not be written to " + report + ": No such file or directory.");
   EXPECT_EQ(historyLines(), before + 1);
 }
 

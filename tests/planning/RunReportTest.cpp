@@ -141,15 +141,16 @@ TEST_F(RunReportTest, GoodAndFailedRuns) {
     }
     c.run(setup);
     setup.m_reportPath = m_folder + "/" + c.name + ".json";
-    const std::string before = std::string(setup.m_runStarted.Format("%Y-%m-%dT%H:%M:%S").utf8_str());
+    const std::string before =
+        std::string(setup.m_runStarted.Format("%Y-%m-%dT%H:%M:%S").utf8_str());
 
     LogCapture log;
     wxString message;
     ASSERT_TRUE(WriteRunReport(setup, message));
     EXPECT_EQ(message, "");
-    EXPECT_EQ(log.Lines(), (std::vector<wxString>{
-                               "run report written to " + setup.m_reportPath,
-                               "run added to " + HistoryFolder() + "/history.jsonl"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<wxString>{"run report written to " + setup.m_reportPath,
+                                     "run added to " + HistoryFolder() + "/history.jsonl"}));
 
     const json report = json::parse(ReadFile(setup.m_reportPath));
     EXPECT_EQ(report["loader_version"], LoaderVersion().ToStdString());
@@ -256,8 +257,8 @@ TEST_F(RunReportTest, TextThatIsNotValidUnicode) {
     m_setup.m_reportPath = m_folder + "/unicode.json";
     ASSERT_TRUE(WriteRunReport(m_setup));
     const json report = json::parse(ReadFile(m_setup.m_reportPath));
-    EXPECT_EQ(report["serial_number"], "SN\xEF\xBF\xBD" "1");
-    EXPECT_EQ(report["settings_backup"], "/home/SN\xEF\xBF\xBD" "1");
+    EXPECT_EQ(report["serial_number"], "SN\uFFFD1");
+    EXPECT_EQ(report["settings_backup"], "/home/SN\uFFFD1");
   }
   // Control characters and quotes are escaped, not written raw.
   m_setup.m_serialNumber = "A\"\t\x01";
@@ -306,7 +307,8 @@ TEST(UpgradeSetupTiming, RetriesKeepTheFirstStartAndTheLastResult) {
   EXPECT_EQ(setup.m_result[COMPONENT_LCD], "Program OK");
   // A new pass times afresh.
   setup.StartRun();
-  EXPECT_FALSE(setup.m_timing[COMPONENT_LCD].hasStarted || setup.m_timing[COMPONENT_LCD].hasFinished);
+  EXPECT_FALSE(setup.m_timing[COMPONENT_LCD].hasStarted ||
+               setup.m_timing[COMPONENT_LCD].hasFinished);
 }
 
 }  // namespace
