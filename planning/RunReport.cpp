@@ -22,7 +22,8 @@ const char* const kRunHistoryFileName = "history.jsonl";
 
 namespace {
 
-using nlohmann::json;
+// Fields in the order a reader looks for them, not sorted by name.
+using json = nlohmann::ordered_json;
 
 const char* const kDetectModeNames[] = {"normal", "boot loader", "recovery"};
 
