@@ -161,7 +161,7 @@ void AddProblem(wxString& message, wxString text, const wxString& path, const wx
 
 bool WriteReportFile(const wxString& path, const std::string& document, wxString& message) {
   wxString reason;
-  if (safefiles::ReplaceFile(path, document, reason)) {
+  if (safefiles::WriteWholeFile(path, document, reason)) {
     wxLogMessage("run report written to %s", path);
     return true;
   }

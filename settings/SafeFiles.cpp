@@ -122,7 +122,7 @@ bool WriteAndClose(int fd, const std::string& bytes, wxString& reason) {
   return false;
 }
 
-bool ReplaceFile(const wxString& path, const std::string& bytes, wxString& reason) {
+bool WriteWholeFile(const wxString& path, const std::string& bytes, wxString& reason) {
   const SystemPath final = ToSystemPath(path);
   const SystemPath temporary = ToSystemPath(path + ".new");
   // One left by a run that died mid-write is ours to replace.

@@ -43,7 +43,7 @@ void SyncFolder(const wxString& folder);
 // Puts bytes at path through a temporary file beside it that then replaces path: a reader
 // sees the old file or the new one, whole, never a part. False with reason; the temporary
 // file is gone either way.
-bool ReplaceFile(const wxString& path, const std::string& bytes, wxString& reason);
+bool WriteWholeFile(const wxString& path, const std::string& bytes, wxString& reason);
 
 // Adds bytes to the end of path in one write, so lines of two programs appending at once do
 // not interleave; the file is created private to the user (0600) and never through a link.
