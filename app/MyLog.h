@@ -1,5 +1,5 @@
-// The file log target: one time-stamped line per message in "log.txt", flushed as written,
-// and a message box for errors the toolkit itself reports.
+// The wizard's log target: one time-stamped line per message in the run's log file, flushed
+// as written, and a message box for errors the toolkit itself reports.
 #pragma once
 
 #include <wx/ffile.h>
@@ -9,17 +9,10 @@
 
 #include <memory>
 
-// Time stamp in front of every line, followed by ": ".
-extern const wxChar* const kLogTimestampFormat;
-
 class wxMyLog : public wxLogStderr {
  public:
-  // Opens path for appending; a file that already holds text first gets the CR LF that
-  // separates the runs. When the file cannot be opened the log goes to standard error.
-  static wxMyLog* Open(const wxString& path, wxWindow* parent);
-
-  // Takes file (null when writing to standard error) for its own.
-  wxMyLog(FILE* stream, wxWindow* parent, wxFFile* file);
+  // Writes to file (see OpenRunLog), or to standard error when it is null.
+  wxMyLog(std::unique_ptr<wxFFile> file, wxWindow* parent);
 
   // Where the lines go: the open file, or null when writing to standard error.
   wxFFile* GetFile() const { return m_file.get(); }

@@ -11,6 +11,11 @@ const char* const kCatalogueDomain = "loader";
 std::vector<wxString> CatalogueFolders(const wxString& programPath) {
   // Installed as <prefix>/bin/loader; built as <build>/app/loader.
   const wxFileName program(programPath);
+#ifdef __WINDOWS__
+  // The Windows installer puts them in the program's own folder.
+  wxFileName beside(program.GetPath(), wxString());
+  beside.AppendDir("locale");
+#endif
   wxFileName installed(program.GetPath(), wxString());
   installed.RemoveLastDir();
   installed.AppendDir("share");
@@ -18,7 +23,11 @@ std::vector<wxString> CatalogueFolders(const wxString& programPath) {
   wxFileName built(program.GetPath(), wxString());
   built.RemoveLastDir();
   built.AppendDir("locale");
+#ifdef __WINDOWS__
+  return {beside.GetPath(), installed.GetPath(), built.GetPath()};
+#else
   return {installed.GetPath(), built.GetPath()};
+#endif
 }
 
 wxString UserLanguage(const std::function<wxString(const char*)>& getenv) {
@@ -44,11 +53,18 @@ void SetUpTranslations(const std::vector<wxString>& folders, const wxString& lan
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(folder);
   auto* translations = new wxTranslations;
   // Chosen here: the toolkit would read LANG alone, past LANGUAGE, LC_ALL and LC_MESSAGES.
-  const wxString chosen = !language.empty() ? language : UserLanguage([](const char* name) {
+  wxString chosen = !language.empty() ? language : UserLanguage([](const char* name) {
     wxString value;
     wxGetEnv(name, &value);
     return value;
   });
+#ifdef __WINDOWS__
+  // Windows keeps the user's language in its settings, not in the environment.
+  if (chosen.empty()) {
+    const int system = wxUILocale::GetSystemLanguage();
+    if (system != wxLANGUAGE_UNKNOWN) chosen = wxUILocale::GetLanguageCanonicalName(system);
+  }
+#endif
   translations->SetLanguage(chosen.empty() ? wxString("en") : chosen);
   wxTranslations::Set(translations);  // owns it from here
   // Both are optional: without them the texts stay in English.

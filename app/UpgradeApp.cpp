@@ -13,6 +13,7 @@
 #include "app/EarlyLog.h"
 #include "app/KeyShortcuts.h"
 #include "app/MyLog.h"
+#include "app/RunLog.h"
 #include "app/Translations.h"
 #include "planning/CommandLineHelpDialog.h"
 #include "wizard/AppIcon.h"
@@ -25,7 +26,6 @@ wxIMPLEMENT_APP_NO_MAIN(upgradeApp);
 
 namespace {
 
-const wxChar* const kLogFileName = wxT("log.txt");
 // The framework's exit status of a start-up that ends before the main loop (-1).
 constexpr int kStartUpEndStatus = 255;
 // Room for the log's longest lines (paths, version lists) without scrolling sideways.
@@ -100,7 +100,7 @@ bool upgradeApp::OnInit() {
   // dialog wait until the first window the user sees (the licence) is up.
   m_wizard = new upgradeDialog();
 
-  m_log = wxMyLog::Open(kLogFileName, m_wizard);
+  m_log = new wxMyLog(OpenRunLog(PortArgument(Arguments())), m_wizard);
   wxLog::SetTimestamp(kLogTimestampFormat);
   delete wxLog::SetActiveTarget(m_log);
   m_earlyLog = new wxEarlyLog(m_log);

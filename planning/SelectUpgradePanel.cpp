@@ -4,8 +4,6 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
-#include "planning/Version.h"
-
 namespace {
 
 constexpr int kBorder = 5;  // pixels
@@ -94,10 +92,10 @@ SelectUpgradePanel::SelectUpgradePanel(wxWindow* parent)
 }
 
 void SelectUpgradePanel::ShowRow(int kind, const wxString& detected, const wxString& latest,
-                                 const wxString& mark) {
+                                 bool ticked, const wxString& mark) {
   m_detected[kind]->SetLabel(detected);
   m_latest[kind]->SetLabel(latest + mark);
-  m_load[kind]->SetValue(CompareVersions(latest, detected) > 0);
+  m_load[kind]->SetValue(ticked);
 }
 
 void SelectUpgradePanel::HideRow(int kind) {

@@ -12,10 +12,10 @@ class SelectUpgradePanel : public wxPanel {
  public:
   explicit SelectUpgradePanel(wxWindow* parent);
 
-  // Shows the row of a component kind with its two versions; the box is ticked when the
-  // latest version should be loaded. mark is appended to the shown latest version only.
-  void ShowRow(int kind, const wxString& detected, const wxString& latest,
-               const wxString& mark = wxEmptyString);
+  // Shows the row of a component kind with its two versions and the box as ticked says.
+  // mark is appended to the shown latest version only.
+  void ShowRow(int kind, const wxString& detected, const wxString& latest, bool ticked,
+               const wxString& mark);
   // Hides the four controls of a row; its box stays unticked.
   void HideRow(int kind);
 

@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "planning/ComponentOffer.h"
 #include "planning/SelectUpgradePanel.h"
 #include "planning/UpgradeSetup.h"
 
@@ -28,58 +29,26 @@ bool CSelectUpgradeStep::IsEnabled() {
 wxWindow* CSelectUpgradeStep::CreatePanel(wxWindow* parent) {
   m_upgradePanel = new SelectUpgradePanel(parent);
   SelectUpgradePanel& panel = *m_upgradePanel;
-  const wxString* detected = m_setup->m_unit.m_versions;
-  const wxString* latest = m_setup->m_selected.m_versions;
-
-  panel.ShowRow(COMPONENT_MAIN, detected[VERSION_MAIN], latest[VERSION_MAIN]);
-  // Only the Q86 has the front-panel LCD controller.
-  if (m_setup->m_selected.m_model == wxT("Q86")) {
-    panel.ShowRow(COMPONENT_LCD, detected[VERSION_LCD], latest[VERSION_LCD]);
-  } else {
-    panel.HideRow(COMPONENT_LCD);
+  const CComponentOffer offer(*m_setup);
+  for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
+    const ComponentRow& row = offer.Row(kind);
+    if (!row.offered) {
+      panel.HideRow(kind);
+      continue;
+    }
+    panel.m_name[kind]->SetLabel(wxGetTranslation(row.name));
+    // The Lumora card's version is marked: the note under the grid says what it needs.
+    panel.ShowRow(kind, row.detected, row.latest, row.preselected,
+                  kind == COMPONENT_LUMORA ? wxT("*") : wxT(""));
   }
-  panel.ShowRow(COMPONENT_DSP, detected[VERSION_DSP], latest[VERSION_DSP]);
-
-  const int video = m_setup->m_selected.m_choice[CHOICE_VIDEO];
-  switch (video) {
-    case VIDEO_ZP21:
-    case VIDEO_ZP23:
-    case VIDEO_ZP25:
-    case VIDEO_ZP25E:
-    case VIDEO_HV9:
-    case VIDEO_ZP61:
-    case VIDEO_ZP63:
-      panel.m_name[COMPONENT_VIDEO1]->SetLabel(wxGetTranslation("Video"));
-      panel.ShowRow(COMPONENT_VIDEO1, detected[VERSION_VIDEO], latest[VERSION_VIDEO]);
-      panel.HideRow(COMPONENT_VIDEO2);
-      break;
-    case VIDEO_ZP41:
-      // The ZP41 module has two parts, each with its own firmware.
-      panel.m_name[COMPONENT_VIDEO1]->SetLabel(wxGetTranslation("Video MCU"));
-      panel.ShowRow(COMPONENT_VIDEO1, detected[VERSION_VIDEO_MCU], latest[VERSION_VIDEO_MCU]);
-      panel.m_name[COMPONENT_VIDEO2]->SetLabel(wxGetTranslation("Video VXP"));
-      panel.ShowRow(COMPONENT_VIDEO2, detected[VERSION_VIDEO_VXP], latest[VERSION_VIDEO_VXP]);
-      break;
-    default:
-      panel.HideRow(COMPONENT_VIDEO1);
-      panel.HideRow(COMPONENT_VIDEO2);
-      break;
-  }
-
-  // Only these video modules carry the Lumora card. The card fetches its upgrade itself, so
-  // the note says what it needs.
-  if (video == VIDEO_ZP25 || video == VIDEO_ZP25E || video == VIDEO_ZP61 || video == VIDEO_ZP63) {
-    panel.ShowRow(COMPONENT_LUMORA, detected[VERSION_LUMORA], latest[VERSION_LUMORA], wxT("*"));
+  if (offer.Row(COMPONENT_LUMORA).offered) {
     panel.m_note->SetLabel(
         wxGetTranslation("*To perform a Lumora/OSD upgrade you must have a Lumora USB stick "
                          "image or the Lumora card must be connected to the Internet."));
     panel.m_note->Wrap(parent->GetClientSize().GetWidth() - kNoteMargin);
   } else {
-    panel.HideRow(COMPONENT_LUMORA);
     panel.m_note->Hide();
   }
-
-  panel.HideRow(COMPONENT_UART);
   panel.Layout();
   m_panel = m_upgradePanel;
   return m_upgradePanel;

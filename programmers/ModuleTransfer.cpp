@@ -109,6 +109,7 @@ bool CModuleTransfer::SendBlocks(const uint8_t* data, size_t length, size_t bloc
       ok = false;
       break;
     }
+    m_host.ShowBytes(sent, length);
     m_host.SetGauge(Percent(sent, length));
     m_host.ShowTimeLeft(clock.SecondsLeft(sent));
     if (outstanding >= window) {
@@ -125,6 +126,7 @@ bool CModuleTransfer::SendBlocks(const uint8_t* data, size_t length, size_t bloc
     }
   }
   for (; ok && outstanding > 0; --outstanding) ok = ExpectAck(ackTimeoutMs);
+  if (ok) m_host.ShowBytes(length, length);
   m_host.ShowTimeLeft(-1);
   return ok;
 }

@@ -7,36 +7,30 @@
 #include "planning/UpgradeSetup.h"
 #include "wizard/SimplePanel.h"
 
-wxString CProgrammerStep::LoadingText() const { return wxGetTranslation(m_loadingText); }
-
-wxString CProgrammerStep::ModuleName() const { return wxGetTranslation(m_moduleName); }
+bool CProgrammerStep::IsEnabled() { return m_entry.isEnabled(*m_setup); }
 
 wxWindow* CProgrammerStep::CreatePanel(wxWindow* parent) {
   m_simple = new SimplePanel(parent);
-  m_simple->ShowWorking(LoadingText());
+  m_simple->ShowWorking(wxGetTranslation(m_entry.loadingText));
   m_panel = m_simple;
   m_target = parent;
   return m_panel;
 }
 
-bool CProgrammerStep::BeginWork() {
+void* CProgrammerStep::Entry() {
   if (!m_setup->m_port || !m_setup->m_port->IsOpen()) {
     // Only a wizard walked without detection gets here; there is nothing to talk to.
-    wxLogMessage("no open port for %s", ModuleName());
-    return false;
-  }
-  m_host = std::make_unique<CPanelHost>(*this, *m_simple);
-  m_transfer = std::make_unique<CModuleTransfer>(*m_setup->m_port, *m_host);
-  return true;
-}
-
-void* CProgrammerStep::Entry() {
-  if (!BeginWork()) {
+    wxLogMessage("no open port for %s", wxGetTranslation(m_entry.moduleName));
     RequestStep(STEP_NEXT);
     return nullptr;
   }
-  const int target =
-      Transfer().RunWithRetry(ModuleName(), STEP_NEXT, [this] { return RunUpgrade(); });
+  m_host = std::make_unique<CPanelHost>(*this, *m_simple);
+  m_transfer = std::make_unique<CModuleTransfer>(*m_setup->m_port, *m_host);
+  const int target = RunProgrammer(m_entry, *m_setup, *m_transfer, nullptr);
   if (target != CModuleTransfer::kStopped) RequestStep(target);
   return nullptr;
+}
+
+bool CProgrammerStep::RunUpgrade() {
+  return m_entry.runUpgrade != nullptr && m_entry.runUpgrade(*m_setup, *m_transfer, nullptr);
 }

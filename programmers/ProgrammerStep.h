@@ -1,6 +1,5 @@
-// Base of the module programmer steps: the SimplePanel with the step's loading text, the
-// host and transfer operations its worker programs through, and the retry loop around the
-// step's RunUpgrade.
+// Base of the module programmer steps: the SimplePanel with the step's loading text, and a
+// worker that runs the step's row of the programmer table on the shared port.
 #pragma once
 
 #include <wx/string.h>
@@ -8,6 +7,7 @@
 #include <memory>
 
 #include "programmers/ModuleTransfer.h"
+#include "programmers/ProgrammerSequence.h"
 #include "wizard/PanelHost.h"
 #include "wizard/UpgradeStep.h"
 
@@ -15,30 +15,20 @@ class SimplePanel;
 
 class CProgrammerStep : public CUpgradeStep {
  public:
-  // GUI thread: the panel with LoadingText() on its status line and the gauge shown.
+  bool IsEnabled() override;
+  // GUI thread: the panel with the loading text on its status line and the gauge shown.
   wxWindow* CreatePanel(wxWindow* parent) override;
-  // Worker thread: RunWithRetry(ModuleName(), STEP_NEXT) over RunUpgrade.
+  // Worker thread: the programmer with its retries, then the step it names.
   void* Entry() override;
+  // Worker thread: one attempt (not for the main firmware, which has its own sequence).
+  bool RunUpgrade() override;
 
  protected:
-  // loadingText: the status line while the step works ("Loading Main Firmware...");
-  // moduleName: the module the retry question names. Both untranslated (wxTRANSLATE).
-  CProgrammerStep(const char* loadingText, const char* moduleName)
-      : m_loadingText(loadingText), m_moduleName(moduleName) {}
-
-  wxString LoadingText() const;
-  wxString ModuleName() const;
-
-  // Worker thread, inside Entry: the operations on the shared port.
-  CModuleTransfer& Transfer() { return *m_transfer; }
-  // Sets up Transfer() for the worker; false when there is no open port.
-  bool BeginWork();
-
-  SimplePanel* m_simple = nullptr;
+  explicit CProgrammerStep(const ProgrammerEntry& entry) : m_entry(entry) {}
 
  private:
-  const char* m_loadingText;
-  const char* m_moduleName;
+  const ProgrammerEntry& m_entry;
+  SimplePanel* m_simple = nullptr;
   std::unique_ptr<CPanelHost> m_host;
   std::unique_ptr<CModuleTransfer> m_transfer;
 };

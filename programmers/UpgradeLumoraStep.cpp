@@ -6,11 +6,15 @@
 
 #include "planning/UpgradeSetup.h"
 #include "programmers/LumoraPanel.h"
-#include "programmers/LumoraUpgrade.h"
+#include "programmers/ProgrammerSequence.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CUpgradeLumoraStep, CUpgradeStep);
 
-bool CUpgradeLumoraStep::IsEnabled() { return m_setup->m_load[COMPONENT_LUMORA]; }
+namespace {
+const ProgrammerEntry& Lumora() { return kProgrammers[PROGRAMMER_LUMORA]; }
+}  // namespace
+
+bool CUpgradeLumoraStep::IsEnabled() { return Lumora().isEnabled(*m_setup); }
 
 wxWindow* CUpgradeLumoraStep::CreatePanel(wxWindow* parent) {
   m_lumora = new LumoraPanel(parent);
@@ -24,7 +28,7 @@ wxWindow* CUpgradeLumoraStep::CreatePanel(wxWindow* parent) {
 }
 
 void* CUpgradeLumoraStep::Entry() {
-  const wxString name = wxGetTranslation("Lumora/OSD");
+  const wxString name = wxGetTranslation(Lumora().moduleName);
   if (!m_setup->m_port || !m_setup->m_port->IsOpen()) {
     // Only a wizard walked without detection gets here; there is nothing to talk to.
     wxLogMessage("no open port for %s", name);
@@ -33,11 +37,11 @@ void* CUpgradeLumoraStep::Entry() {
   }
   m_host = std::make_unique<CLumoraPanelHost>(*this, *m_lumora);
   m_transfer = std::make_unique<CModuleTransfer>(*m_setup->m_port, *m_host);
-  const int target = m_transfer->RunWithRetry(name, STEP_NEXT, [this] { return RunUpgrade(); });
+  const int target = RunProgrammer(Lumora(), *m_setup, *m_transfer, m_host.get());
   if (target != CModuleTransfer::kStopped) RequestStep(target);
   return nullptr;
 }
 
 bool CUpgradeLumoraStep::RunUpgrade() {
-  return CLumoraUpgrade(*m_setup, *m_transfer, *m_host).Run();
+  return Lumora().runUpgrade(*m_setup, *m_transfer, m_host.get());
 }

@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <vector>
 
 class CStepHost {
@@ -28,6 +29,8 @@ class CStepHost {
   virtual void SetPhase(int index) = 0;
   // Seconds a transfer still needs; negative hides the note.
   virtual void ShowTimeLeft(int seconds) = 0;
+  // Bytes of the current transfer sent so far, of total; the panels show only the percent.
+  virtual void ShowBytes(uint64_t /*sent*/, uint64_t /*total*/) {}
 
   // A modal message box; returns wxYES, wxNO, wxCANCEL or wxOK as wxMessageBox does, and
   // wxCANCEL when the wizard closes before the user answers.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/MyLog.h"
+#include "app/RunLog.h"
 #include "support/GuiWait.h"
 
 namespace {
@@ -46,7 +47,7 @@ class MyLogTest : public testing::Test {
     fs::remove_all(m_dir);
   }
   void Install() {
-    m_log = wxMyLog::Open(m_path.string(), nullptr);
+    m_log = new wxMyLog(OpenRunLog(wxString(), m_dir.string()), nullptr);
     m_previous = wxLog::SetActiveTarget(m_log);
   }
   void Uninstall() {
@@ -102,7 +103,7 @@ TEST_F(MyLogTest, EveryLineIsOnDiskAtOnce) {
 }
 
 TEST_F(MyLogTest, UnopenableFileFallsBackToStandardError) {
-  m_path = m_dir;  // a directory cannot be opened for appending
+  fs::create_directory(m_path);  // a directory cannot be opened for appending
   Install();
   EXPECT_EQ(m_log->GetFile(), nullptr);
   testing::internal::CaptureStderr();

@@ -1,5 +1,8 @@
 // Which language the loader speaks and where it finds the catalogues, without a display.
 #include <gtest/gtest.h>
+#include <wx/intl.h>
+#include <wx/uilocale.h>
+#include <wx/utils.h>
 
 #include <map>
 #include <string>
@@ -34,6 +37,23 @@ TEST(Translations, UserLanguageFromTheEnvironment) {
   }
 }
 
+#ifdef _WIN32
+TEST(Translations, CataloguesBesideTheInstalledOrTheBuiltProgram) {
+  EXPECT_EQ(CatalogueFolders("C:\\Programs\\Loader\\loader.exe"),
+            (std::vector<wxString>{"C:\\Programs\\Loader\\locale",
+                                   "C:\\Programs\\share\\locale", "C:\\Programs\\locale"}));
+}
+
+// Windows sets no language variable: the catalogue follows the user's Windows language (the
+// test runs under Wine with a German locale).
+TEST(Translations, WithoutALanguageVariableWindowsSettingsChoose) {
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) wxUnsetEnv(name);
+  const wxString system = wxUILocale::GetLanguageCanonicalName(wxUILocale::GetSystemLanguage());
+  if (!system.StartsWith("de")) GTEST_SKIP() << "the system's language is " << system;
+  SetUpTranslations({LOADER_TEST_LOCALE_DIR});
+  EXPECT_EQ(wxGetTranslation("Summary of results:"), "Zusammenfassung der Ergebnisse:");
+}
+#else
 TEST(Translations, CataloguesBesideTheInstalledOrTheBuiltProgram) {
   EXPECT_EQ(CatalogueFolders("/usr/bin/loader"),
             (std::vector<wxString>{"/usr/share/locale", "/usr/locale"}));
@@ -41,5 +61,6 @@ TEST(Translations, CataloguesBesideTheInstalledOrTheBuiltProgram) {
             (std::vector<wxString>{"/home/me/loader/build/share/locale",
                                    "/home/me/loader/build/locale"}));
 }
+#endif
 
 }  // namespace

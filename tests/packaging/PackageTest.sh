@@ -33,6 +33,9 @@ man -l "$share/man/man1/loader.1.gz" 2>/dev/null | grep -q -- '-com <port>' ||
   fail "manual page without the options"
 man -l "$share/man/de/man1/loader.1.gz" 2>/dev/null | grep -q -- '-com <Port>' ||
   fail "German manual page without the options"
+man -l "$share/man/man1/loader-cli.1.gz" 2>/dev/null | grep -q -- '-on-error' ||
+  fail "console loader's manual page without its options"
+"$root/usr/bin/loader-cli" --help | grep -q 'Exit status:' || fail "the console loader's help"
 
 cd "$work" || exit 1
 LANG=de_DE.UTF-8 LANGUAGE='' LC_ALL='' LC_MESSAGES='' "$root/usr/bin/loader" >stdout.txt 2>&1 &

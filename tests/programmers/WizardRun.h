@@ -60,11 +60,15 @@ class WizardRun : public wxEventFilter {
     return testsupport::PumpUntil([&] { return m_dialog && m_dialog->GetStepIndex() == step; },
                                   limit);
   }
-  // The user presses Next, then the summary is awaited.
-  bool NextToSummary(std::chrono::seconds limit = std::chrono::seconds(120)) {
+  // The user presses Next.
+  void PressNext() {
     wxCommandEvent click(wxEVT_BUTTON, m_dialog->GetNextButton()->GetId());
     click.SetEventObject(m_dialog->GetNextButton());
     m_dialog->GetNextButton()->GetEventHandler()->ProcessEvent(click);
+  }
+  // The user presses Next, then the summary is awaited.
+  bool NextToSummary(std::chrono::seconds limit = std::chrono::seconds(120)) {
+    PressNext();
     return testsupport::PumpUntil([this] { return m_summaryShown; }, limit);
   }
 

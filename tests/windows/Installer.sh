@@ -18,6 +18,9 @@ local_data=$(unix_path 'C:\users\'"$(id -un)"'\AppData\Local')
 folder="$local_data/Programs/Q82A-Q86 Firmware Loader"
 [ -f "$folder/loader.exe" ] || fail "no loader.exe in $folder"
 [ -f "$folder/uninstall.exe" ] || fail "no uninstaller in $folder"
+for catalogue in loader.mo wxstd-3.2.mo; do
+  [ -f "$folder/locale/de/LC_MESSAGES/$catalogue" ] || fail "no German $catalogue in $folder"
+done
 menu=$(unix_path 'C:\users\'"$(id -un)"'\AppData\Roaming\Microsoft\Windows\Start Menu\Programs')
 [ -f "$menu/Q82A-Q86 Firmware Loader/Q82A-Q86 Firmware Loader.lnk" ] ||
   fail "no Start-menu entry in $menu"

@@ -7,8 +7,11 @@
 export WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko download prompt (nothing here uses .NET or HTML rendering by Wine).
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# Command lines and file names pass from here to the Windows side as UTF-8.
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Command lines and file names pass from here to the Windows side as UTF-8. The Windows
+# side's own language follows it: English unless a test asks for another with
+# LOADER_WINE_LANG.
+export LANG=${LOADER_WINE_LANG:-C.UTF-8}
+export LC_ALL=$LANG
 WINE=/usr/lib/wine/wine64
 [ -x "$WINE" ] || WINE=wine64
 TEST_COM_PORT=COM5

@@ -1,0 +1,284 @@
+// Progress, questions and Ctrl-C for the console loader.
+#include "app/ConsoleHost.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+#include <wx/defs.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+volatile sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) { g_interrupted = 1; }
+
+// Waits are cut into slices this long, so Ctrl-C ends them soon.
+constexpr int kPauseSliceMs = 50;
+// The live progress line is redrawn at most this often, unless its percent changes.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
+// Without a terminal a transfer prints a line every this many percent.
+constexpr int kPlainStepPercent = 10;
+
+wxString FirstLine(const wxString& text) { return text.BeforeFirst('\n'); }
+
+// The caption of the question after a failed module, which -on-error answers.
+wxString RetryCaption() { return wxGetTranslation("Firmware Load Error - Retry?"); }
+
+wxString AnswerName(int answer) {
+  switch (answer) {
+    case wxYES:
+      return "yes";
+    case wxNO:
+      return "no";
+    case wxOK:
+      return "ok";
+    default:
+      return "cancel";
+  }
+}
+
+wxString Rate(double bytesPerSecond) {
+  if (bytesPerSecond >= 1000.0) return wxString::Format("%.1f kB/s", bytesPerSecond / 1000.0);
+  return wxString::Format("%.0f B/s", bytesPerSecond);
+}
+
+}  // namespace
+
+CConsoleHost::CConsoleHost(const ConsoleOptions& options, FILE* out, bool interactive,
+                           bool liveProgress)
+    : m_options(options), m_out(out), m_interactive(interactive), m_live(liveProgress) {}
+
+void CConsoleHost::CatchInterrupt() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  // The handler is reset after the first signal, so a second Ctrl-C ends a run that does not
+  // stop. Waits on the serial port go on through the signal; the run stops after them.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool CConsoleHost::Interrupted() { return g_interrupted != 0; }
+
+void CConsoleHost::Write(const wxString& text) {
+  std::fputs(text.utf8_str(), m_out);
+  std::fflush(m_out);
+}
+
+void CConsoleHost::EndProgressLine() {
+  if (m_lineOpen) Write("\n");
+  m_lineOpen = false;
+}
+
+void CConsoleHost::Print(const wxString& text) {
+  EndProgressLine();
+  Write(text + "\n");
+}
+
+void CConsoleHost::BeginTask(const wxString& name) {
+  m_task = name;
+  m_transferStarted = false;
+  ResetProgress();
+}
+
+bool CConsoleHost::Pause(int milliseconds) {
+  for (int left = milliseconds; left > 0; left -= kPauseSliceMs) {
+    if (Interrupted()) return false;
+    wxMilliSleep(static_cast<unsigned long>(std::min(left, kPauseSliceMs)));
+  }
+  return !Interrupted();
+}
+
+bool CConsoleHost::IsClosing() { return Interrupted(); }
+
+void CConsoleHost::SetLabel(const wxString& text) {
+  Print(text);
+  ResetProgress();
+}
+
+void CConsoleHost::SetGauge(int percent) {
+  m_percent = percent < 0 ? 100 : std::min(percent, 100);
+  DrawProgress(false);
+}
+
+void CConsoleHost::AnimateGauge(int, int) {}
+
+// A new phase is new work: the gauge and the counts of the last transfer no longer apply.
+void CConsoleHost::SetPhases(const std::vector<double>&) { ResetProgress(); }
+
+void CConsoleHost::SetPhase(int) { ResetProgress(); }
+
+void CConsoleHost::ResetProgress() {
+  EndProgressLine();
+  m_percent = -1;
+  m_secondsLeft = -1;
+  m_sent = 0;
+  m_total = 0;
+  m_lastDrawnPercent = -1;
+}
+
+void CConsoleHost::ShowTimeLeft(int seconds) { m_secondsLeft = seconds; }
+
+void CConsoleHost::ShowBytes(uint64_t sent, uint64_t total) {
+  if (sent == 0 || total != m_total) m_transferStart = Clock::now();
+  m_transferStarted = true;
+  m_sent = sent;
+  m_total = total;
+  // The last block's acknowledgement completes the transfer: its line is drawn full.
+  if (sent == total) {
+    m_percent = 100;
+    DrawProgress(true);
+  }
+}
+
+void CConsoleHost::DrawProgress(bool force) {
+  if (m_percent < 0) return;
+  const Clock::time_point now = Clock::now();
+  if (m_live) {
+    if (!force && m_percent == m_lastDrawnPercent && now - m_lastDraw < kRedrawInterval) return;
+  } else {
+    // One plain line per step, and the last one at 100 %.
+    const int step = m_percent / kPlainStepPercent;
+    if (m_lastDrawnPercent >= 0 && step == m_lastDrawnPercent / kPlainStepPercent) return;
+  }
+  m_lastDraw = now;
+  m_lastDrawnPercent = m_percent;
+  wxString line = wxString::Format("  %-10s %3d%%", m_task, m_percent);
+  if (m_total > 0) {
+    line << wxString::Format("  %llu/%llu bytes", static_cast<unsigned long long>(m_sent),
+                             static_cast<unsigned long long>(m_total));
+    const double seconds = std::chrono::duration<double>(now - m_transferStart).count();
+    if (seconds > 0.0 && m_sent > 0) line << "  " << Rate(static_cast<double>(m_sent) / seconds);
+    if (m_secondsLeft >= 0 && m_sent < m_total) {
+      line << wxString::Format("  %d:%02d left", m_secondsLeft / 60, m_secondsLeft % 60);
+    }
+  }
+  if (m_live) {
+    // Carriage return and erase to the end of the line: the line is redrawn in place.
+    Write("\r" + line + "\x1b[K");
+    m_lineOpen = true;
+  } else {
+    Write(line + "\n");
+  }
+}
+
+bool CConsoleHost::Prompt(const wxString& prompt, wxString& answer) {
+  Write(prompt);
+  std::string bytes;
+  for (;;) {
+    if (Interrupted()) break;
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, kPauseSliceMs);
+    if (ready <= 0) continue;  // time-out, or a signal: the loop looks at the flag
+    char c = 0;
+    if (read(STDIN_FILENO, &c, 1) != 1) break;
+    if (c == '\n') {
+      answer = wxString::FromUTF8(bytes.c_str()).Strip(wxString::both).Lower();
+      return true;
+    }
+    bytes += c;
+  }
+  Write("\n");
+  // Standard input ended: nobody is there to answer this question or the next.
+  if (!Interrupted()) m_interactive = false;
+  return false;
+}
+
+bool CConsoleHost::Confirm(const wxString& question, bool fallback, const wxString& option) {
+  EndProgressLine();
+  wxString answer;
+  while (m_interactive && Prompt(question + " [y]es or [n]o? ", answer)) {
+    if (answer.StartsWith("y")) return true;
+    if (answer.StartsWith("n")) return false;
+  }
+  if (Interrupted()) return false;
+  Print(wxString::Format("%s %s (%s)", question, fallback ? "yes" : "no", option));
+  return fallback;
+}
+
+int CConsoleHost::Ask(const wxString& message, const wxString& caption, long style) {
+  EndProgressLine();
+  if (Interrupted()) return wxCANCEL;
+  if (m_interactive) {
+    struct Choice {
+      const char* word;  // its first letter answers
+      int answer;
+    };
+    std::vector<Choice> choices;
+    const bool retryQuestion = caption == RetryCaption();
+    if ((style & wxYES_NO) != 0) {
+      choices.push_back({retryQuestion ? "retry" : "yes", wxYES});
+      choices.push_back({retryQuestion ? "skip" : "no", wxNO});
+    } else if ((style & wxCANCEL) != 0) {
+      choices.push_back({retryQuestion ? "retry" : "ok", wxOK});
+    }
+    if ((style & wxCANCEL) != 0) choices.push_back({"cancel", wxCANCEL});
+    wxString prompt;
+    for (size_t i = 0; i < choices.size(); ++i) {
+      prompt << (i == 0                    ? ""
+                 : i + 1 == choices.size() ? " or "
+                                           : ", ")
+             << "[" << choices[i].word[0] << "]" << (choices[i].word + 1);
+    }
+    prompt = choices.empty() ? wxString("Press Enter. ") : prompt + "? ";
+    Write("\n" + caption + "\n" + message + "\n");
+    wxString answer;
+    while (Prompt(prompt, answer)) {
+      if (choices.empty()) return wxOK;
+      for (const Choice& choice : choices) {
+        if (!answer.empty() && answer[0] == choice.word[0]) return choice.answer;
+      }
+    }
+    if (Interrupted()) return wxCANCEL;
+  }
+  return AnswerByPolicy(message, caption, style);
+}
+
+int CConsoleHost::AnswerByPolicy(const wxString& message, const wxString& caption, long style) {
+  const bool yesNo = (style & wxYES_NO) != 0;
+  int answer = yesNo ? wxNO : ((style & wxCANCEL) != 0 ? wxCANCEL : wxOK);
+  wxString why;
+  if (caption == RetryCaption()) {
+    why = "-on-error";
+    const ErrorPolicy& policy = m_options.onError;
+    int& retries = m_retries[message];
+    if (policy.kind == ErrorPolicy::kRetry && retries < policy.retries) {
+      ++retries;
+      answer = yesNo ? wxYES : wxOK;
+    } else if (policy.kind == ErrorPolicy::kSkip && yesNo) {
+      answer = wxNO;
+    } else {
+      // The main firmware cannot be skipped: without it the unit does not start.
+      answer = wxCANCEL;
+    }
+  } else if (caption == wxGetTranslation("Restore User Settings") && yesNo) {
+    why = "-restore-backup";
+    answer = m_options.restoreBackup ? wxYES : wxNO;
+  }
+  Print(wxString::Format("%s: %s", caption, FirstLine(message)));
+  Print(why.empty()
+            ? wxString::Format("  answered %s: nobody at a terminal to ask", AnswerName(answer))
+            : wxString::Format("  answered %s (%s)", AnswerName(answer), why));
+  return answer;
+}
+
+void CConsoleHost::ShowText(const wxString& text) {
+  // The card's history grows line by line; its newest line is what changed.
+  const wxString last = text.Strip(wxString::both).AfterLast('\n');
+  if (last.empty() || last == m_lastText) return;
+  m_lastText = last;
+  Print("  " + last);
+}
+
+void CConsoleHost::ArmButton(const wxString& label) {
+  m_buttonPressed = label == wxGetTranslation("Start");
+}
+
+bool CConsoleHost::IsButtonPressed() { return m_buttonPressed; }

@@ -1,0 +1,85 @@
+// The console loader's step host: progress on the terminal (one line per module updated in
+// place when standard output is a terminal, plain lines otherwise), questions asked on the
+// terminal when standard input is one and otherwise answered by the options, and Ctrl-C,
+// which ends every wait and makes the routines stop between their blocks.
+#pragma once
+
+#include <wx/string.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+
+#include "app/ConsoleOptions.h"
+#include "programmers/LumoraView.h"
+#include "wizard/StepHost.h"
+
+class CConsoleHost : public CStepHost, public CLumoraView {
+ public:
+  // out: where progress and questions go; interactive: questions are read from standard
+  // input; liveProgress: out is a terminal, so the progress line is redrawn in place.
+  CConsoleHost(const ConsoleOptions& options, FILE* out, bool interactive, bool liveProgress);
+
+  // Makes the first SIGINT or SIGTERM stop the run between blocks; a second one ends the
+  // process at once.
+  static void CatchInterrupt();
+  static bool Interrupted();
+
+  // What the progress line names: "Main", "Detecting" ...; a new module starts a new line.
+  void BeginTask(const wxString& name);
+  // True once the current task has begun sending blocks.
+  bool TransferStarted() const { return m_transferStarted; }
+  // A line of text on its own; an open progress line is ended first.
+  void Print(const wxString& text);
+  // A yes/no question: asked on the terminal, else answered with fallback (and said so).
+  bool Confirm(const wxString& question, bool fallback, const wxString& option);
+
+  bool Pause(int milliseconds) override;
+  bool IsClosing() override;
+  void SetLabel(const wxString& text) override;
+  void SetGauge(int percent) override;
+  void AnimateGauge(int percent, int milliseconds) override;
+  void SetPhases(const std::vector<double>& weights) override;
+  void SetPhase(int index) override;
+  void ShowTimeLeft(int seconds) override;
+  void ShowBytes(uint64_t sent, uint64_t total) override;
+  int Ask(const wxString& message, const wxString& caption, long style) override;
+
+  // The Lumora card's texts are printed; its Start button is pressed at once (the run asked
+  // before it started the card); Ctrl-C is its Cancel.
+  void ShowText(const wxString& text) override;
+  void ArmButton(const wxString& label) override;
+  bool IsButtonPressed() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // The answer the options give to a question nobody can answer at the terminal.
+  int AnswerByPolicy(const wxString& message, const wxString& caption, long style);
+  // Writes prompt and reads one line from standard input, lower case; false at its end
+  // (asking stops for the rest of the run) or on Ctrl-C.
+  bool Prompt(const wxString& prompt, wxString& answer);
+  void DrawProgress(bool force);
+  void ResetProgress();
+  void EndProgressLine();
+  void Write(const wxString& text);
+
+  const ConsoleOptions& m_options;
+  FILE* m_out;
+  bool m_interactive;
+  bool m_live;
+  wxString m_task;
+  int m_percent = -1;
+  int m_secondsLeft = -1;
+  uint64_t m_sent = 0;
+  uint64_t m_total = 0;
+  Clock::time_point m_transferStart;
+  Clock::time_point m_lastDraw;
+  int m_lastDrawnPercent = -1;
+  bool m_transferStarted = false;
+  bool m_lineOpen = false;  // a live progress line waits for its line end
+  wxString m_lastText;      // the Lumora card's last line printed
+  bool m_buttonPressed = false;
+  std::map<wxString, int> m_retries;  // per question: retries answered by the policy
+};

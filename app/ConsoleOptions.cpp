@@ -1,0 +1,174 @@
+// Reading the console loader's own options, and its help.
+#include "app/ConsoleOptions.h"
+
+#include <wx/intl.h>
+#include <wx/tokenzr.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/ConsoleRun.h"
+#include "planning/CommandLineHelp.h"
+
+namespace {
+
+struct LoadName {
+  const wxChar* name;
+  ComponentKind kind;
+};
+
+// "video" is the one video module of most units, or the ZP41's microcontroller.
+const LoadName kLoadNames[] = {
+    {wxT("main"), COMPONENT_MAIN},        {wxT("lcd"), COMPONENT_LCD},
+    {wxT("dsp"), COMPONENT_DSP},          {wxT("video"), COMPONENT_VIDEO1},
+    {wxT("video-mcu"), COMPONENT_VIDEO1}, {wxT("video-vxp"), COMPONENT_VIDEO2},
+    {wxT("lumora"), COMPONENT_LUMORA},
+};
+
+bool ParseLoad(const wxString& list, ConsoleOptions& options, wxString& problem) {
+  options.loadGiven = true;
+  options.loadText = list;
+  wxStringTokenizer names(list.Lower(), wxT(","), wxTOKEN_RET_EMPTY_ALL);
+  while (names.HasMoreTokens()) {
+    const wxString name = names.GetNextToken().Strip(wxString::both);
+    bool known = false;
+    for (const LoadName& entry : kLoadNames) {
+      if (name == entry.name) {
+        options.load[entry.kind] = true;
+        known = true;
+      }
+    }
+    if (!known) {
+      problem = wxString::Format(
+          "The module \"%s\" in -load is not known; the modules are main, lcd, dsp, video, "
+          "video-mcu, video-vxp and lumora.",
+          name);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ParseErrorPolicy(const wxString& text, ErrorPolicy& policy, wxString& problem) {
+  const wxString lower = text.Lower();
+  long retries = 0;
+  if (lower == wxT("cancel")) {
+    policy = {ErrorPolicy::kCancel, 0};
+  } else if (lower == wxT("skip")) {
+    policy = {ErrorPolicy::kSkip, 0};
+  } else if (lower.StartsWith(wxT("retry:")) && lower.Mid(6).ToLong(&retries) && retries >= 0 &&
+             retries <= 1000) {
+    policy = {ErrorPolicy::kRetry, static_cast<int>(retries)};
+  } else {
+    problem = wxString::Format(
+        "The answer \"%s\" for -on-error is not understood; give retry:N, skip or cancel.", text);
+    return false;
+  }
+  return true;
+}
+
+bool ParseYesNo(const wxString& option, const wxString& text, bool& value, wxString& problem) {
+  const wxString lower = text.Lower();
+  if (lower == wxT("yes") || lower == wxT("no")) {
+    value = lower == wxT("yes");
+    return true;
+  }
+  problem =
+      wxString::Format("The answer \"%s\" for %s is not understood; give yes or no.", text, option);
+  return false;
+}
+
+}  // namespace
+
+bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
+                           wxString& problem) {
+  std::vector<wxString> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const wxString option = args[i].Lower();
+    const bool hasValue = i + 1 < args.size();
+    if (option == wxT("--help") || option == wxT("-h") || option == wxT("-?")) {
+      options.help = true;
+    } else if (option == wxT("--version")) {
+      options.version = true;
+    } else if (option == wxT("-dry-run")) {
+      options.dryRun = true;
+      options.written << (options.written.empty() ? "" : " ") << args[i];
+    } else if (option == wxT("-load") || option == wxT("-on-error") ||
+               option == wxT("-lumora-start") || option == wxT("-restore-backup")) {
+      if (!hasValue) {
+        problem = wxString::Format("The option \"%s\" needs a value after it.", args[i]);
+        return false;
+      }
+      const wxString& value = args[++i];
+      options.written << (options.written.empty() ? "" : " ") << args[i - 1] << ' ' << value;
+      const bool ok = option == wxT("-load") ? ParseLoad(value, options, problem)
+                      : option == wxT("-on-error")
+                          ? ParseErrorPolicy(value, options.onError, problem)
+                      : option == wxT("-lumora-start")
+                          ? ParseYesNo(args[i - 1], value, options.lumoraStart, problem)
+                          : ParseYesNo(args[i - 1], value, options.restoreBackup, problem);
+      if (!ok) return false;
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  args = rest;
+  return true;
+}
+
+namespace {
+
+// The console's own options as the help lists them; "\n" breaks a description.
+const CommandLineOption kConsoleOptions[] = {
+    {"-dry-run",
+     "Print the plan (unit, versions, what would be loaded and why)\nand load nothing."},
+    {"-load <list>",
+     "Load these modules, comma-separated: main, lcd, dsp,\nvideo (or video-mcu), video-vxp, "
+     "lumora."},
+    {"-on-error retry:N|skip|cancel",
+     "After a failed module, without a terminal to ask: retry it\nup to N times (then stop), go "
+     "on with the next module, or\nstop [cancel]."},
+    {"-lumora-start yes|no", "Start the Lumora/OSD upgrade without a terminal to ask [yes]."},
+    {"-restore-backup yes|no",
+     "Restore user settings an earlier interrupted run saved,\nwithout a terminal to ask [no]."},
+    {"--help", "Show this help."},
+    {"--version", "Show the program's version."},
+};
+
+}  // namespace
+
+wxString ConsoleHelpText() {
+  // The descriptions line up with those of the shared options above them.
+  size_t width = 0;
+  for (int i = 0; i < kCommandLineOptionCount; ++i) {
+    width = std::max(width, wxGetTranslation(kCommandLineOptions[i].option).length());
+  }
+  for (const CommandLineOption& row : kConsoleOptions) {
+    width = std::max(width, wxString(row.option).length());
+  }
+  const wxString indent(' ', width + 4);
+  wxString text =
+      "usage: loader-cli [options]\n"
+      "Finds the unit (or uses -com), reads its versions and loads the modules whose firmware\n"
+      "is older than the loader's, or those named with -load; with file options, those files.\n"
+      "\n";
+  text << CommandLineHelpText() << "\nOptions of loader-cli:\n";
+  for (const CommandLineOption& row : kConsoleOptions) {
+    wxString description = row.description;
+    description.Replace("\n", "\n" + indent);
+    text << "  " << wxString(row.option).Pad(width + 2 - strlen(row.option)) << description << "\n";
+  }
+  text << "\n"
+          "Questions are asked on the terminal when standard input is one; otherwise the\n"
+          "options above answer them. Ctrl-C stops between blocks and says how to recover.\n"
+          "\n"
+          "Exit status:\n";
+  text << wxString::Format("  %d  every selected module was programmed (or nothing needed it)\n",
+                           kExitOk)
+       << wxString::Format("  %d  a module failed or was not programmed\n", kExitModuleFailed)
+       << wxString::Format("  %d  no unit was found\n", kExitNoUnit)
+       << wxString::Format("  %d  bad input: an option, a file or a missing -model\n",
+                           kExitBadInput)
+       << wxString::Format("  %d  cancelled (Ctrl-C)\n", kExitCancelled);
+  return text;
+}

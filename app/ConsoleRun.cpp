@@ -1,0 +1,329 @@
+// The console loader's run, from detection to the exit status.
+#include "app/ConsoleRun.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <vector>
+
+#include "planning/ComponentOffer.h"
+#include "planning/SettingsBackupOffer.h"
+#include "planning/UnitDetector.h"
+#include "planning/UpgradeSetup.h"
+#include "programmers/ModuleTransfer.h"
+#include "programmers/ProgrammerSequence.h"
+#include "programmers/ResultTexts.h"
+#include "wizard/StepSequence.h"
+
+namespace {
+
+// RunProgrammers' and Redetect's "go on".
+constexpr int kGoOn = -1;
+
+// The hardware lists a unit in its boot loader cannot report, in the order they are set.
+const int kHardwareLists[] = {CHOICE_STEREO_AUDIO, CHOICE_DSP, CHOICE_VIDEO, CHOICE_TUNER};
+
+wxString ModeText(int mode) {
+  switch (mode) {
+    case DETECT_BOOT_LOADER:
+      return "in the main MCU's boot loader";
+    case DETECT_RECOVERY:
+      return "in its recovery firmware";
+    default:
+      return "in normal operation";
+  }
+}
+
+wxString OrNone(const wxString& text) { return text.empty() ? wxString("-") : text; }
+
+}  // namespace
+
+CConsoleRun::CConsoleRun(CUpgradeSetup& setup, const ConsoleOptions& options, CConsoleHost& host)
+    : m_setup(setup), m_options(options), m_host(host) {}
+
+int CConsoleRun::Run() {
+  // There is no port page: "-com" names the one port to try, otherwise every port is probed.
+  m_setup.m_portName = m_setup.m_forcedPort;
+  m_host.BeginTask("Detecting");
+  wxString looking = wxGetTranslation("Looking for <MODEL>...");
+  looking.Replace("<MODEL>", kModelFamily);
+  m_host.Print(looking);
+  CUnitDetector detector(m_setup, m_host);
+  const int target = detector.Run();
+  if (target == CUnitDetector::kStopped || CConsoleHost::Interrupted()) return Interrupted();
+  if (target == kNotFoundStep) {
+    m_host.Print("No unit was found.");
+    if (!m_setup.m_notFoundReason.empty()) m_host.Print(m_setup.m_notFoundReason);
+    m_host.Print("Check the cable and the port (-com), switch the unit off and on, and try again.");
+    return kExitNoUnit;
+  }
+  if (m_setup.m_detectMode != DETECT_NORMAL && !m_setup.m_fromFile && !ChooseRecoveryHardware()) {
+    return kExitBadInput;
+  }
+  if (!ChooseComponents()) return kExitBadInput;
+  PrintPlan();
+  if (m_options.dryRun) {
+    wxLogMessage("dry run: nothing loaded");
+    return kExitOk;
+  }
+  OfferSettingsBackup(m_setup, m_host);
+  if (CConsoleHost::Interrupted()) return Interrupted();
+  return RunProgrammers();
+}
+
+bool CConsoleRun::ChooseRecoveryHardware() {
+  CBuildInfo& selected = m_setup.m_selected;
+  // The recovery firmware reports its build; the boot loader reports nothing.
+  wxString model = m_setup.m_forcedModel;
+  if (model.empty() && m_setup.m_detectMode == DETECT_RECOVERY) model = selected.m_model;
+  if (model.empty()) {
+    wxLogMessage("recovery needs the model: none given");
+    m_host.Print(wxString::Format(
+        "The unit on %s is %s and cannot say which model it is. Give it with -model "
+        "(Q82A or Q86) to load its main firmware.",
+        m_setup.m_portName, ModeText(m_setup.m_detectMode)));
+    return false;
+  }
+  selected.SetModel(model);
+  if (m_setup.m_detectMode == DETECT_BOOT_LOADER) {
+    // As the hardware page would preselect it: every board the model allows, first choice.
+    for (const int list : kHardwareLists) {
+      if (!selected.IsChoiceAllowed(list, selected.m_choice[list])) {
+        const std::vector<int> allowed = selected.GetAllowedEntries(list);
+        selected.m_choice[list] = allowed.empty() ? -1 : allowed.front();
+      }
+    }
+    selected.SetVideo(selected.m_choice[CHOICE_VIDEO], selected.m_choice[CHOICE_TUNER]);
+    selected.SetStereoAudio(selected.m_choice[CHOICE_STEREO_AUDIO]);
+    selected.SetDsp(selected.m_choice[CHOICE_DSP]);
+  }
+  wxLogMessage("recovery hardware: model %s, DSP %s, video %s, config %08X", selected.m_model,
+               selected.GetSelectionName(CHOICE_DSP), selected.GetSelectionName(CHOICE_VIDEO),
+               selected.m_config);
+  return true;
+}
+
+bool CConsoleRun::ChooseComponents() {
+  if (m_setup.m_fromFile) {
+    for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
+      if (m_setup.m_load[kind]) m_why[kind] = "named on the command line";
+    }
+    return true;
+  }
+  m_setup.SelectFirmware();
+  if (m_setup.m_detectMode != DETECT_NORMAL) {
+    // Only the main firmware can go into a unit without working main firmware.
+    m_why[COMPONENT_MAIN] = "the unit has no working main firmware";
+    return true;
+  }
+  const CComponentOffer offer(m_setup);
+  wxString chosen;
+  for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
+    const ComponentRow& row = offer.Row(kind);
+    bool& load = m_setup.m_load[kind];
+    if (!row.offered) {
+      load = false;
+      if (m_options.loadGiven && m_options.load[kind]) {
+        wxString modules;
+        for (int other = 0; other < COMPONENT_COUNT; ++other) {
+          if (offer.Row(other).offered)
+            modules << (modules.empty() ? "" : ", ") << offer.Row(other).name;
+        }
+        wxLogMessage("-load names a module the unit does not have: %s", m_options.loadText);
+        m_host.Print(
+            wxString::Format("-load %s names a module this unit does not have; its modules are %s.",
+                             m_options.loadText, modules));
+        return false;
+      }
+      continue;
+    }
+    // After a re-detection the main firmware is the one this run has just loaded.
+    const bool loaded = kind == COMPONENT_MAIN && m_setup.m_mainProgrammed;
+    const bool wanted = m_options.loadGiven ? m_options.load[kind] : row.preselected;
+    load = wanted && !loaded;
+    if (loaded) {
+      m_why[kind] = "loaded in this run";
+    } else if (m_options.loadGiven) {
+      m_why[kind] = wanted ? "named by -load" : "not named by -load";
+    } else {
+      m_why[kind] = !wanted                ? "up to date"
+                    : row.detected.empty() ? "the unit reported no version"
+                                           : "older than the loader's";
+    }
+    if (load) chosen << (chosen.empty() ? "" : ", ") << m_setup.m_selected.GetComponentName(kind);
+  }
+  wxLogMessage("components selected: %s", chosen.empty() ? wxString("none") : chosen);
+  return true;
+}
+
+void CConsoleRun::PrintPlan() {
+  const CUpgradeSetup& s = m_setup;
+  wxString unit =
+      wxString::Format("Unit: %s on %s, %s", s.ModelName(), s.m_portName, ModeText(s.m_detectMode));
+  if (!s.m_serialNumber.empty()) unit << ", serial number " << s.m_serialNumber;
+  if (s.m_detectMode != DETECT_NORMAL && !s.m_selected.m_model.empty()) {
+    unit << ", loaded as " << s.m_selected.m_model;
+  }
+  m_host.Print(unit);
+  if (!s.m_unit.m_buildKey.empty()) {
+    m_host.Print(wxString::Format("Build: %s, hardware configuration %08X", s.m_unit.m_buildKey,
+                                  s.m_unit.m_config));
+  }
+  m_host.Print(wxString::Format("  %-12s %-12s %-12s %s", "Module", "Unit", "Loader", "Plan"));
+  if (s.m_fromFile || s.m_detectMode != DETECT_NORMAL) {
+    for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
+      if (m_why[kind].empty()) continue;
+      m_host.Print(wxString::Format("  %-12s %-12s %-12s load: %s",
+                                    s.m_selected.GetComponentName(kind), "-", "-", m_why[kind]));
+    }
+    return;
+  }
+  const CComponentOffer offer(s);
+  for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
+    const ComponentRow& row = offer.Row(kind);
+    if (!row.offered) continue;
+    m_host.Print(wxString::Format("  %-12s %-12s %-12s %s: %s", row.name, OrNone(row.detected),
+                                  OrNone(row.latest), s.m_load[kind] ? "load" : "keep",
+                                  m_why[kind]));
+  }
+}
+
+bool CConsoleRun::ConfirmLumoraStart() {
+  return m_host.Confirm(
+      wxGetTranslation("To perform a Lumora/OSD upgrade you must have a Lumora USB stick image "
+                       "or the Lumora card must be connected to the Internet. If you want to "
+                       "use a USB stick please make sure it is connected now.") +
+          "\nStart the Lumora/OSD upgrade?",
+      m_options.lumoraStart, "-lumora-start");
+}
+
+int CConsoleRun::RunProgrammers() {
+  for (int id = 0; id < PROGRAMMER_COUNT;) {
+    const ProgrammerEntry& entry = kProgrammers[id];
+    if (!entry.isEnabled(m_setup)) {
+      ++id;
+      continue;
+    }
+    if (entry.component == COMPONENT_LUMORA && !ConfirmLumoraStart()) {
+      if (CConsoleHost::Interrupted()) return Interrupted();
+      wxLogMessage("Lumora upgrade not started");
+      ++id;
+      continue;
+    }
+    m_current = id;
+    m_host.BeginTask(m_setup.m_selected.GetComponentName(entry.component));
+    if (*entry.loadingText != '\0') m_host.Print(wxGetTranslation(entry.loadingText));
+    if (!m_setup.m_port || !m_setup.m_port->IsOpen()) {
+      // The unit's port went away (a pulled adapter): nothing further can be loaded.
+      wxLogMessage("no open port for %s", wxGetTranslation(entry.moduleName));
+      m_host.Print("The unit's port is no longer open: " + m_setup.m_portName);
+      break;
+    }
+    CModuleTransfer transfer(*m_setup.m_port, m_host);
+    const int target = RunProgrammer(entry, m_setup, transfer, &m_host);
+    if (target == CModuleTransfer::kStopped || CConsoleHost::Interrupted()) return Interrupted();
+    m_current = -1;
+    if (target == kFinishedStep) break;
+    if (target == kDetectStep) {
+      const int status = Redetect();
+      if (status != kGoOn) return status;
+    }
+    ++id;
+  }
+  return Summarize();
+}
+
+int CConsoleRun::Redetect() {
+  m_host.BeginTask("Detecting");
+  m_host.Print("The main firmware changed the unit's build: reading it again.");
+  CUnitDetector detector(m_setup, m_host);
+  const int target = detector.Run();
+  if (target == CUnitDetector::kStopped || CConsoleHost::Interrupted()) return Interrupted();
+  if (target == kNotFoundStep) {
+    m_host.Print("The unit did not answer after its main firmware was loaded.");
+    Summarize();
+    return kExitNoUnit;
+  }
+  if (!ChooseComponents()) return kExitBadInput;
+  PrintPlan();
+  return kGoOn;
+}
+
+int CConsoleRun::Summarize() {
+  const CUpgradeSetup& s = m_setup;
+  m_host.BeginTask(wxEmptyString);
+  bool allOk = true;
+  bool any = false;
+  for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
+    const wxString& result = s.m_result[kind];
+    if (!result.empty()) {
+      wxLogMessage("result: %s: %s", s.m_selected.GetComponentName(kind), result);
+    }
+    if (!s.m_load[kind] && !(kind == COMPONENT_MAIN && s.m_mainProgrammed)) continue;
+    any = true;
+    if (result != kResultOk) allOk = false;
+  }
+  if (s.m_detectMode != DETECT_NORMAL) {
+    m_host.Print(
+        s.m_mainProgrammed
+            ? wxGetTranslation("Main firmware recovered successfully.  Please restart the "
+                               "process to load firmware for the other modules.")
+            : wxGetTranslation("A problem was encountered while attempting to recover the unit."));
+    return s.m_mainProgrammed ? kExitOk : kExitModuleFailed;
+  }
+  if (!any) {
+    m_host.Print(wxGetTranslation("No modules were selected to load."));
+    return kExitOk;
+  }
+  m_host.Print(wxGetTranslation("Summary of results:"));
+  for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
+    if (!s.m_load[kind] && !(kind == COMPONENT_MAIN && s.m_mainProgrammed)) continue;
+    m_host.Print(
+        wxString::Format("  %-12s %s", s.m_selected.GetComponentName(kind),
+                         s.m_result[kind].empty() ? wxString("not loaded") : s.m_result[kind]));
+  }
+  if (s.m_settingsNotRestored > 0) {
+    allOk = false;
+    m_host.Print(s.m_settingsBackupPath.empty()
+                     ? wxString::Format("%zu user settings were not restored; no copy was kept.",
+                                        s.m_settingsNotRestored)
+                     : wxString::Format("%zu user settings were not restored; they are kept in %s",
+                                        s.m_settingsNotRestored, s.m_settingsBackupPath));
+  }
+  return allOk ? kExitOk : kExitModuleFailed;
+}
+
+int CConsoleRun::Interrupted() {
+  wxLogMessage("interrupted by the user");
+  const bool sending = m_host.TransferStarted();
+  wxString state;
+  if (m_current < 0) {
+    state = m_setup.m_mainProgrammed
+                ? "The main firmware was loaded before; no module was being loaded."
+                : "No module was being loaded: the unit is as it was.";
+  } else if (!sending) {
+    state =
+        "No firmware had been sent yet: the unit's firmware is unchanged. Switch the unit "
+        "off and on before the next run.";
+  } else if (kProgrammers[m_current].component == COMPONENT_MAIN) {
+    state =
+        "The main firmware load was stopped part-way: the unit's main firmware is incomplete "
+        "and it may start only in its boot loader. Run loader-cli again, with -model " +
+        (m_setup.m_unit.m_model.empty() ? wxString("Q82A or Q86") : m_setup.m_unit.m_model) +
+        ": it finds the unit in its boot loader and loads the main firmware through it.";
+  } else {
+    state = wxString::Format(
+        "The %s firmware load was stopped part-way: that module's firmware is incomplete and it "
+        "may not work until it is loaded again. Run loader-cli again to load it.",
+        m_setup.m_selected.GetComponentName(kProgrammers[m_current].component));
+  }
+  wxLogMessage("%s", state);
+  m_host.BeginTask(wxEmptyString);
+  m_host.Print("Interrupted.");
+  m_host.Print(state);
+  if (!m_setup.m_settingsBackupPath.empty()) {
+    m_host.Print("The unit's user settings are saved in " + m_setup.m_settingsBackupPath +
+                 "; the next run offers them back.");
+  }
+  return kExitCancelled;
+}

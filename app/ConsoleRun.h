@@ -1,0 +1,52 @@
+// One run of the console loader over a parsed command line: detection, the plan, the offer of
+// settings left by an interrupted run, the programmers in the wizard's order, the summary and
+// the exit status.
+#pragma once
+
+#include <wx/string.h>
+
+#include "app/ConsoleHost.h"
+#include "app/ConsoleOptions.h"
+#include "catalogue/BuildInfo.h"
+
+class CUpgradeSetup;
+
+// Exit statuses; --help lists them.
+constexpr int kExitOk = 0;
+constexpr int kExitModuleFailed = 1;
+constexpr int kExitNoUnit = 2;
+constexpr int kExitBadInput = 3;
+constexpr int kExitCancelled = 4;
+
+class CConsoleRun {
+ public:
+  CConsoleRun(CUpgradeSetup& setup, const ConsoleOptions& options, CConsoleHost& host);
+
+  // The whole run after the command line; returns the exit status.
+  int Run();
+
+ private:
+  // A unit in its boot loader or recovery firmware: the model to recover it as, from
+  // "-model" or the terminal; false (bad input) when there is none.
+  bool ChooseRecoveryHardware();
+  // The load flags from the offer or "-load"; false when "-load" names a module the unit
+  // does not have.
+  bool ChooseComponents();
+  void PrintPlan();
+  // The programmers from the first one on, then the summary; returns the exit status.
+  int RunProgrammers();
+  // After a main firmware load that changed the unit's build: detects it again and chooses
+  // the remaining components. Returns -1 to go on, or the exit status.
+  int Redetect();
+  // Asked before the Lumora card is started: the card needs its USB stick or the Internet.
+  bool ConfirmLumoraStart();
+  int Summarize();
+  // Ctrl-C: what state the unit is in and how to go on.
+  int Interrupted();
+
+  CUpgradeSetup& m_setup;
+  const ConsoleOptions& m_options;
+  CConsoleHost& m_host;
+  wxString m_why[COMPONENT_COUNT];  // per component: why it is loaded or not, for the plan
+  int m_current = -1;               // the programmer running, for the Ctrl-C report
+};

@@ -1,0 +1,237 @@
+#!/bin/bash
+# Whole runs of loader-cli against the simulated unit, as a user or a script would start it:
+# the exit status, what it prints, the lines of log.txt and, where the unit writes its flash
+# out, the memory byte for byte against the built-in image or the file given.
+# usage: ConsoleRunTest.sh <loader-cli> <unitsim> <built-in data folder> <case>
+set -u
+cli=$1 unitsim=$2 blobs=$3 case=$4
+. "$(dirname "$0")/../support/UnitSim.sh"
+# Settings backups go to a folder of this test's own.
+export XDG_DATA_HOME=$PWD/data
+rm -rf flash data log.txt log-*.txt out.txt err.txt
+mkdir flash
+
+failed=0
+fail() {
+  echo "FAILED ($case): $1"
+  failed=1
+}
+trap sim_stop EXIT
+
+# run <expected status> <unitsim options...> -- <loader-cli options...>: one run against a
+# fresh unit, standard input not a terminal; its output is in out.txt and err.txt.
+run() {
+  local expected=$1 sim_options=()
+  shift
+  while [ "$1" != "--" ]; do
+    sim_options+=("$1")
+    shift
+  done
+  shift
+  rm -f log.txt
+  sim_start "$unitsim" --flash-dir flash "${sim_options[@]}" || return 1
+  timeout 300 "$cli" -com "$SIM_PTY" "$@" >out.txt 2>err.txt </dev/null
+  local status=$?
+  sim_stop
+  [ "$status" -eq "$expected" ] || fail "exit status $status, not $expected"
+}
+in_log() { grep -qF -- "$1" log.txt || fail "log.txt has no line with \"$1\""; }
+not_in_log() { ! grep -qF -- "$1" log.txt || fail "log.txt has \"$1\""; }
+in_out() { grep -qF -- "$1" out.txt || fail "the output has no \"$1\""; }
+in_err() { grep -qF -- "$1" err.txt || fail "the error output has no \"$1\""; }
+# same_flash <expected file> <flash file>: equal, except the main firmware's configuration
+# word, which the loader writes into the image (offset 0x3FFD8, bytes 262105..262108 from 1).
+same_flash() {
+  [ -s "$2" ] || { fail "$2 was not written"; return; }
+  local differences
+  differences=$(cmp -l "$1" "$2" 2>&1 | awk '$1 < 262105 || $1 > 262108' | wc -l)
+  [ "$differences" -eq 0 ] || fail "$2 differs from $1 in $differences bytes"
+}
+no_backups_left() {
+  [ -z "$(find data -type f 2>/dev/null)" ] || fail "a settings backup was left: $(find data -type f)"
+}
+
+case $case in
+plan)
+  # The simulated unit's LCD and DSP are older than the loader's; -dry-run only says so.
+  run 0 -- -dry-run
+  in_out "LCD          v1.12        v1.14        load: older than the loader's"
+  in_out "Main         v1.40        v1.29        keep: up to date"
+  in_out "Unit: Q86 on $SIM_PTY, in normal operation, serial number"
+  in_log "components selected: LCD, DSP"
+  in_log "dry run: nothing loaded"
+  in_log "console options: -dry-run"
+  not_in_log "Main.Upgrade"
+  not_in_log "download boot loader"
+  ;;
+outdated)
+  # Main, LCD and DSP are outdated: the main firmware with the settings saved, backed up
+  # and restored around it, then the others; video and Lumora are up to date.
+  run 0 --main-version v1.00 --
+  in_log "components selected: Main, LCD, DSP"
+  in_log "user settings saved to $XDG_DATA_HOME/"
+  in_log "removed $XDG_DATA_HOME/"
+  for module in Main LCD DSP; do in_log "result: $module: Program OK"; done
+  not_in_log "result: Video"
+  not_in_log "result: Lumora/OSD"
+  same_flash "$blobs/mcu_q86_lw82r.bin" flash/main.bin
+  srec_cat "$blobs/lcd_q86.bin" -binary -fill 0xFF 0 0x80000 -o expect-lcd.bin -binary
+  same_flash expect-lcd.bin flash/lcd.bin
+  no_backups_left
+  in_out "Summary of results:"
+  ;;
+load)
+  # -load picks modules whatever their versions; one the unit lacks is bad input.
+  run 0 -- -load video
+  in_log "components selected: Video"
+  in_log "result: Video: Program OK"
+  not_in_log "result: LCD"
+  run 3 -- -load video-vxp -dry-run
+  in_out "names a module this unit does not have"
+  ;;
+files)
+  # Every file option, unattended with -fast; the simulated modules check each image's
+  # CRC-32, the main MCU, LCD and ZP61 flash is compared byte for byte.
+  srec_cat -generate 0x0C0000 0x0C2000 -repeat-string 'console main. ' \
+    -o mcu.s28 -Motorola -address-length=3
+  srec_cat mcu.s28 -Motorola -fill 0xFF 0x0C0000 0x100000 -offset -0x0C0000 \
+    -o expect-main.bin -binary
+  srec_cat -generate 0x1D000000 0x1D000400 -repeat-string 'console LCD. ' -o lcd.hex -Intel
+  srec_cat lcd.hex -Intel -fill 0xFF 0x1D000000 0x1D080000 -offset -0x1D000000 \
+    -o expect-lcd.bin -binary
+  srec_cat -generate 0x1D001000 0x1D001200 -repeat-string 'console ZP61. ' -o zp61.hex -Intel
+  srec_cat zp61.hex -Intel -offset -0x1D001000 -o expect-zp61.bin -binary
+  srec_cat "$blobs/lw82r.bin" -binary -offset 0x100000 -o lw82r.s28 -Motorola -address-length=3
+  srec_cat "$blobs/vxp1.bin" -binary -offset 0xE8000 -o vxp1.s28 -Motorola -address-length=3
+  { echo "DSP words"; for i in $(seq 1 300); do echo "$((i * 7919 % 16777216)),"; done; } >dsp.txt
+
+  run 0 -- -mcu mcu.s28 -fast
+  in_log "result: Main: Program OK"
+  same_flash expect-main.bin flash/main.bin
+  run 0 -- -lcd lcd.hex -zp61 zp61.hex NULL "$blobs/zp61_flash2_zp61.bin" -fast
+  in_log "result: LCD: Program OK"
+  in_log "result: Video: Program OK"
+  same_flash expect-lcd.bin flash/lcd.bin
+  same_flash expect-zp61.bin flash/zp61-0.bin
+  same_flash "$blobs/zp61_flash2_zp61.bin" flash/zp61-2.bin
+  # <loader-cli options>|<the result line it must log>
+  while IFS='|' read -r options expected; do
+    read -r -a option_list <<<"$options"
+    run 0 -- "${option_list[@]}" -fast
+    in_log "$expected"
+  done <<ROWS
+-dsp dsp.txt dsp.txt|result: DSP: Program OK
+-dq34 $blobs/dq34.bin|result: DSP: Program OK
+-zp21 $blobs/lw82.bin|result: Video: Program OK
+-zp27 lw82r.s28|result: Video: Program OK
+-zp41-mcu vxp1.s28|result: Video MCU: Program OK
+-zp41-vxp $blobs/vxp2_serial_flash.bin $blobs/vxp2_parallel_flash.bin|result: Video VXP: Program OK
+-lumora|result: Lumora/OSD: Program OK
+ROWS
+  # Told not to start the Lumora card, the run leaves it alone and says it was not loaded.
+  run 1 -- -lumora -lumora-start no -fast
+  in_log "Lumora upgrade not started"
+  not_in_log "start Lumora upgrade"
+  ;;
+on-error)
+  # The LCD loader never reports ready: each answer to the failure, without a terminal.
+  srec_cat -generate 0x1D000000 0x1D000100 -repeat-string 'LCD. ' -o lcd.hex -Intel
+  run 1 --load-fault no-ready-line -- -lcd lcd.hex -fast
+  in_log "terminate selected"
+  in_log "result: LCD: Error"
+  in_out "answered cancel (-on-error)"
+  run 1 --load-fault no-ready-line -- -lcd lcd.hex -lumora -on-error skip -fast
+  in_log "skip step selected"
+  in_log "result: LCD: Error"
+  # Skipped, the run goes on with the next module, which fails the same way.
+  in_log "start Lumora upgrade"
+  run 1 --load-fault no-ready-line -- -lcd lcd.hex -on-error retry:2 -fast
+  [ "$(grep -c 'retry selected' log.txt)" -eq 2 ] || fail "not two retries"
+  [ "$(grep -c 'download boot loader error' log.txt)" -eq 3 ] || fail "not three attempts"
+  in_log "terminate selected"
+  run 3 -- -lcd lcd.hex -on-error sometimes
+  in_err "The answer \"sometimes\" for -on-error is not understood"
+  ;;
+terminal)
+  # On a terminal (script gives the run one) the question is asked there: retry once, then
+  # cancel, typed ahead; the progress line is redrawn in place.
+  srec_cat -generate 0x1D000000 0x1D000100 -repeat-string 'LCD. ' -o lcd.hex -Intel
+  sim_start "$unitsim" --load-fault no-ready-line || exit 1
+  printf 'r\nc\n' | timeout 120 script -qfec "'$cli' -com '$SIM_PTY' -lcd lcd.hex -fast" \
+    /dev/null >out.txt 2>err.txt
+  status=$?
+  sim_stop
+  [ "$status" -eq 1 ] || fail "exit status $status, not 1"
+  in_out "[r]etry, [s]kip or [c]ancel?"
+  grep -q $'\r  LCD *0%\e\[K' out.txt || fail "no progress line redrawn in place"
+  [ "$(grep -c 'retry selected' log.txt)" -eq 1 ] || fail "not one retry"
+  in_log "terminate selected"
+  ! grep -q "answered" out.txt || fail "a question was answered by an option"
+  ;;
+interrupt)
+  # Ctrl-C once the main firmware is on its way (paced like a real line): the run stops
+  # between blocks, leaves the settings backup, restores nothing and says how to recover.
+  srec_cat -generate 0x0C0000 0x0F0000 -repeat-string 'console main. ' \
+    -o mcu.s28 -Motorola -address-length=3
+  sim_start "$unitsim" --pace 115200 --flash-dir flash || exit 1
+  "$cli" -com "$SIM_PTY" -mcu mcu.s28 >out.txt 2>err.txt </dev/null &
+  pid=$!
+  # A tenth of the image sent: well inside the transfer, which takes about 25 s.
+  for _ in $(seq 600); do
+    grep -q "Main *10%" out.txt && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "Main *10%" out.txt || fail "no transfer was seen under way"
+  kill -INT "$pid"
+  wait "$pid"
+  status=$?
+  sim_stop
+  [ "$status" -eq 4 ] || fail "exit status $status, not 4"
+  in_log "interrupted by the user"
+  in_log "user settings saved to"
+  not_in_log "Restoring"
+  not_in_log "removed"
+  not_in_log "result: Main: Program OK"
+  in_out "main firmware is incomplete"
+  in_out "boot loader"
+  in_out "The unit's user settings are saved in $XDG_DATA_HOME/"
+  [ -n "$(find data -type f)" ] || fail "the settings backup is gone"
+  # The next run finds the unit in normal operation and, told to, restores those settings.
+  run 0 -- -load dsp -restore-backup yes
+  in_log "found saved user settings in $XDG_DATA_HOME/"
+  in_out "answered yes (-restore-backup)"
+  in_log "result: DSP: Program OK"
+  no_backups_left
+  ;;
+input)
+  # Statuses without loading anything: bad options, no unit, a unit in its boot loader
+  # without the model.
+  "$cli" -frobnicate >out.txt 2>err.txt </dev/null
+  [ $? -eq 3 ] || fail "unknown option: not status 3"
+  in_err "The option \"-frobnicate\" was not understood."
+  "$cli" -load main,tuner >out.txt 2>err.txt </dev/null
+  [ $? -eq 3 ] || fail "unknown module: not status 3"
+  "$cli" -load lcd -lcd /nonexistent.hex >out.txt 2>err.txt </dev/null
+  [ $? -eq 3 ] || fail "missing file: not status 3"
+  "$cli" -com /dev/nonexistent-port >out.txt 2>err.txt </dev/null
+  [ $? -eq 2 ] || fail "no unit: not status 2"
+  in_out "No unit was found."
+  run 3 --boot-loader -- -dry-run
+  in_out "Give it with -model"
+  run 0 --boot-loader -- -model q86 -dry-run
+  in_out "load: the unit has no working main firmware"
+  "$cli" --help >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "--help: not status 0"
+  in_out "Exit status:"
+  ;;
+*)
+  fail "no such case"
+  ;;
+esac
+if [ "$failed" -ne 0 ]; then
+  echo "--- output"; cat out.txt; echo "--- errors"; cat err.txt; echo "--- log.txt"
+  tail -n 40 log.txt
+  exit 1
+fi
+echo "loader-cli $case: passed"
