@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "planning/ComponentOffer.h"
 #include "planning/UpgradeSetup.h"
 #include "settings/SafeFiles.h"
 #include "settings/SettingsBackup.h"
@@ -85,26 +86,6 @@ std::string IsoTime(const wxDateTime& when) {
                                local.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60));
 }
 
-// Where the unit reports the version of a component, as component selection shows it.
-int VersionSlot(const CBuildInfo& build, int kind) {
-  switch (kind) {
-    case COMPONENT_MAIN:
-      return VERSION_MAIN;
-    case COMPONENT_LCD:
-      return VERSION_LCD;
-    case COMPONENT_DSP:
-      return VERSION_DSP;
-    case COMPONENT_VIDEO1:
-      return build.m_choice[CHOICE_VIDEO] == VIDEO_ZP41 ? VERSION_VIDEO_MCU : VERSION_VIDEO;
-    case COMPONENT_VIDEO2:
-      return VERSION_VIDEO_VXP;
-    case COMPONENT_LUMORA:
-      return VERSION_LUMORA;
-    default:
-      return VERSION_UART;
-  }
-}
-
 json Seconds(const CUpgradeSetup::ComponentTiming& timing) {
   if (!timing.hasStarted || !timing.hasFinished) return nullptr;
   const auto ms =
@@ -113,17 +94,19 @@ json Seconds(const CUpgradeSetup::ComponentTiming& timing) {
 }
 
 json Record(const CUpgradeSetup& setup, const wxDateTime& end) {
+  // The versions as component selection showed them; none for a component the selected
+  // hardware does not carry.
+  const CComponentOffer offer(setup);
   json modules = json::array();
   for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
     const CUpgradeSetup::ComponentTiming& timing = setup.m_timing[kind];
     if (!setup.m_load[kind] && setup.m_result[kind].empty() && !timing.hasStarted) continue;
-    const int slot = VersionSlot(setup.m_selected, kind);
+    const ComponentRow& row = offer.Row(kind);
     modules.push_back({
         {"component", Utf8(setup.m_selected.GetComponentName(kind))},
-        {"version_before", Utf8(setup.m_unit.m_versions[slot])},
+        {"version_before", Utf8(row.detected)},
         // A file brings no version of its own.
-        {"version_loaded",
-         setup.m_fromFile ? json(nullptr) : json(Utf8(setup.m_selected.m_versions[slot]))},
+        {"version_loaded", setup.m_fromFile ? json(nullptr) : json(Utf8(row.latest))},
         {"result", Utf8(setup.m_result[kind])},
         {"seconds", Seconds(timing)},
     });

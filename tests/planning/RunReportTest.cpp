@@ -107,6 +107,7 @@ TEST_F(RunReportTest, GoodAndFailedRuns) {
        nullptr, 0},
       // The video MCU's version is its own slot on a ZP41; a module the run stopped before
       // has no result and no time; one whose programmer started and never ended has no time.
+      // A ZP41 carries no Lumora card, so its versions are not shown whatever the unit said.
       {"failed",
        [](CUpgradeSetup& s) {
          for (int kind : {COMPONENT_MAIN, COMPONENT_VIDEO1, COMPONENT_VIDEO2, COMPONENT_LUMORA}) {
@@ -127,7 +128,7 @@ TEST_F(RunReportTest, GoodAndFailedRuns) {
           "result": "Checksum Error", "seconds": 1.5},
          {"component": "Video VXP", "version_before": "4.00", "version_loaded": "4.10",
           "result": "", "seconds": null},
-         {"component": "Lumora/OSD", "version_before": "v5", "version_loaded": "v6",
+         {"component": "Lumora/OSD", "version_before": "", "version_loaded": "",
           "result": "", "seconds": null}])"),
        "/home/u/settings-Q86-SN_004711-20261213-223800.txt", 3},
   };
