@@ -13,7 +13,8 @@
 //   modules                         every component the run selected or programmed, in
 //                                   component order: component (its name), version_before
 //                                   (the unit's), version_loaded (the catalogue's; null for
-//                                   an image from a file), result (as the summary shows it,
+//                                   an image from a file; both "" for a component the
+//                                   selected hardware lacks), result (as the summary shows it,
 //                                   untranslated; "" when never attempted) and seconds
 //                                   (first start of its programmer to its last result;
 //                                   null when it never got one)
