@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "planning/ComponentOffer.h"
+#include "planning/RunReport.h"
 #include "planning/SettingsBackupOffer.h"
 #include "planning/UnitDetector.h"
 #include "planning/UpgradeSetup.h"
@@ -263,6 +264,7 @@ int CConsoleRun::Summarize() {
     any = true;
     if (result != kResultOk) allOk = false;
   }
+  WriteRecord();
   if (s.m_detectMode != DETECT_NORMAL) {
     m_host.Print(
         s.m_mainProgrammed
@@ -293,6 +295,11 @@ int CConsoleRun::Summarize() {
   return allOk ? kExitOk : kExitModuleFailed;
 }
 
+void CConsoleRun::WriteRecord() {
+  wxString problem;
+  if (!WriteRunReport(m_setup, problem)) m_host.Print(problem);
+}
+
 int CConsoleRun::Interrupted() {
   wxLogMessage("interrupted by the user");
   const bool sending = m_host.TransferStarted();
@@ -318,6 +325,7 @@ int CConsoleRun::Interrupted() {
         m_setup.m_selected.GetComponentName(kProgrammers[m_current].component));
   }
   wxLogMessage("%s", state);
+  WriteRecord();
   m_host.BeginTask(wxEmptyString);
   m_host.Print("Interrupted.");
   m_host.Print(state);

@@ -27,7 +27,7 @@ class CConsoleRun {
 
  private:
   // A unit in its boot loader or recovery firmware: the model to recover it as, from
-  // "-model" or the terminal; false (bad input) when there is none.
+  // "-model" or what the recovery firmware reports; false (bad input) when there is none.
   bool ChooseRecoveryHardware();
   // The load flags from the offer or "-load"; false when "-load" names a module the unit
   // does not have.
@@ -40,9 +40,13 @@ class CConsoleRun {
   int Redetect();
   // Asked before the Lumora card is started: the card needs its USB stick or the Internet.
   bool ConfirmLumoraStart();
+  // The results in the log and on the terminal, and the run's record; the exit status.
   int Summarize();
-  // Ctrl-C: what state the unit is in and how to go on.
+  // Ctrl-C: what state the unit is in and how to go on, and the run's record.
   int Interrupted();
+  // The "-report" file and the history line. A file that cannot be written is said on the
+  // terminal; the run's outcome stays what it is.
+  void WriteRecord();
 
   CUpgradeSetup& m_setup;
   const ConsoleOptions& m_options;

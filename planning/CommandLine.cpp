@@ -22,7 +22,7 @@ bool IsHelpRequest(const wxString& lowerArg) {
 bool TakesValue(const wxString& name) {
   for (const wxChar* option :
        {wxT("model"), wxT("com"), wxT("mcu"), wxT("pages"), wxT("lcd"), wxT("dsp"), wxT("dq34"),
-        wxT("zp21"), wxT("zp27"), wxT("zp41-mcu"), wxT("zp41-vxp"), wxT("zp61")}) {
+        wxT("zp21"), wxT("zp27"), wxT("zp41-mcu"), wxT("zp41-vxp"), wxT("zp61"), wxT("report")}) {
     if (name == option) return true;
   }
   return false;
@@ -214,6 +214,10 @@ CUpgradeSetup::OptionResult CUpgradeSetup::ApplyOption(const wxString& name,
     m_logSettings = true;
   } else if (name == wxT("fast")) {
     m_fast = true;
+  } else if (name == wxT("report")) {
+    // Not checked here: a file that cannot be written is reported once the run has ended.
+    if (!have(1) || IsOption(args[next])) return OptionResult::kUnknown;
+    m_reportPath = args[next++];
   } else {
     return OptionResult::kUnknown;
   }

@@ -28,6 +28,7 @@ const CommandLineOption kCommandLineOptions[] = {
      wxTRANSLATE("Perform additional logging when transfering user settings.")},
     {wxTRANSLATE("-fast"), wxTRANSLATE("Skip save/restore of user settings and automatically "
                                        "exit after program from file.")},
+    {wxTRANSLATE("-report <file>"), wxTRANSLATE("Write a report of the run to a file (JSON).")},
 };
 const int kCommandLineOptionCount =
     int(sizeof(kCommandLineOptions) / sizeof(kCommandLineOptions[0]));

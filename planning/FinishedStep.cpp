@@ -4,12 +4,14 @@
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
 
+#include "planning/RunReport.h"
 #include "planning/UpgradeSetup.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CFinishedStep, CUpgradeStep);
@@ -89,9 +91,20 @@ wxWindow* CFinishedStep::CreatePanel(wxWindow* parent) {
   panel->SetSizer(sizer);
   m_panel = panel;
 
+  // Every pass ends here once, also a "-fast" run that closes by itself.
+  wxString problem;
+  WriteRunReport(setup, problem);
+
   // A program-from-file run with "-fast" ends by itself once the summary is up; the dialog
-  // closes without a question on this step.
-  if (setup.m_fromFile && setup.m_fast && parent != nullptr) {
+  // closes without a question on this step. A report that could not be written is said
+  // first, over the summary.
+  const bool closeNow = setup.m_fromFile && setup.m_fast;
+  if (parent != nullptr && !problem.empty()) {
+    parent->CallAfter([parent, problem, closeNow] {
+      wxMessageBox(problem, wxGetTranslation("Error"), wxOK | wxICON_ERROR, parent);
+      if (closeNow) wxQueueEvent(parent, new wxCloseEvent(wxEVT_CLOSE_WINDOW, 0));
+    });
+  } else if (closeNow && parent != nullptr) {
     wxQueueEvent(parent, new wxCloseEvent(wxEVT_CLOSE_WINDOW, 0));
   }
   return panel;

@@ -91,6 +91,8 @@ int CUnitDetector::Run() {
     setup.m_unit.SetModel(model);
   } else if (!setup.m_fromFile) {
     setup.ResetState();
+  } else {
+    setup.StartRun();
   }
   setup.m_notFoundReason.clear();
 

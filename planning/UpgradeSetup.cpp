@@ -22,6 +22,25 @@ void CUpgradeSetup::ResetState() {
     m_load[i] = false;
     m_result[i].clear();
   }
+  StartRun();
+}
+
+void CUpgradeSetup::StartRun() {
+  m_runStarted = wxDateTime::Now();
+  for (ComponentTiming& timing : m_timing) timing = ComponentTiming();
+}
+
+void CUpgradeSetup::NoteComponentStarted(int kind) {
+  ComponentTiming& timing = m_timing[kind];
+  if (timing.hasStarted) return;
+  timing.started = Clock::now();
+  timing.hasStarted = true;
+}
+
+void CUpgradeSetup::SetResult(int kind, const wxString& text) {
+  m_result[kind] = text;
+  m_timing[kind].finished = Clock::now();
+  m_timing[kind].hasFinished = true;
 }
 
 bool CUpgradeSetup::SelectFirmware() {

@@ -3,8 +3,10 @@
 // user settings and the per-component results. Owned by the wizard dialog.
 #pragma once
 
+#include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -28,7 +30,17 @@ class CUpgradeSetup {
   CUpgradeSetup& operator=(const CUpgradeSetup&) = delete;
 
   // Forgets what an earlier detection found; keeps the options, forced values and the port.
+  // A new pass starts (StartRun).
   void ResetState();
+
+  // The start of a pass: its start time, and no component timed yet. Detection calls it
+  // whenever it starts afresh, also where it keeps the state (program-from-file mode).
+  void StartRun();
+  // The programmer of kind starts an attempt; a component's time runs from its first
+  // attempt of the pass.
+  void NoteComponentStarted(int kind);
+  // Records kind's result text; the component's time runs to its last result.
+  void SetResult(int kind, const wxString& text);
 
   // true = start the wizard, false = end the program: the help dialog was shown for an
   // option it does not know, or an error box for a file or value it could not use.
@@ -75,6 +87,22 @@ class CUpgradeSetup {
   wxString m_settingsBackupPath;
   // Settings the unit did not confirm in this pass's restore; the summary names them.
   size_t m_settingsNotRestored = 0;
+
+  // The file "-report" names for the run's report; empty for none.
+  wxString m_reportPath;
+  // When this pass started (StartRun), local time.
+  wxDateTime m_runStarted;
+  // The time each component took in this pass, from the first start of its programmer to
+  // its last result; steady time, so a clock change does not distort it. Either end is
+  // unset until it happened.
+  using Clock = std::chrono::steady_clock;
+  struct ComponentTiming {
+    Clock::time_point started;
+    Clock::time_point finished;
+    bool hasStarted = false;
+    bool hasFinished = false;
+  };
+  ComponentTiming m_timing[COMPONENT_COUNT];
 
   // One instance of every catalogue class; the members below name them as the steps use them.
   CFirmwareCatalogue m_catalogue;

@@ -91,7 +91,16 @@ bool CLumoraUpgrade::WaitForButton() {
 
 bool CLumoraUpgrade::Run() {
   wxLogMessage("start Lumora upgrade");
-  m_setup.m_result[COMPONENT_LUMORA] = kResultError;
+  m_setup.NoteComponentStarted(COMPONENT_LUMORA);
+  // Set first, so a wizard closed mid-way leaves it.
+  m_setup.SetResult(COMPONENT_LUMORA, kResultError);
+  if (Attempt()) return true;
+  // Again, so the component's time runs to the end of the failed attempt.
+  m_setup.SetResult(COMPONENT_LUMORA, kResultError);
+  return false;
+}
+
+bool CLumoraUpgrade::Attempt() {
   ShowStatus(wxGetTranslation(
                  "To perform a Lumora/OSD upgrade you must have a Lumora USB stick image or the "
                  "Lumora card must be connected to the Internet. If you want to use a USB stick "
@@ -167,7 +176,7 @@ int CLumoraUpgrade::OnStatus(const LumoraStatus& status) {
     if (status.percent == kStepDonePercent && status.steps == status.step && status.steps > 0 &&
         status.steps != kOutOfRange) {
       wxLogMessage("Lumora/OSD upgrade completed successfully");
-      m_setup.m_result[COMPONENT_LUMORA] = kResultOk;
+      m_setup.SetResult(COMPONENT_LUMORA, kResultOk);
       return kSucceeded;
     }
     return kGoOn;

@@ -54,6 +54,8 @@ class CLumoraUpgrade {
   void ShowStatus(const wxString& text, bool log, bool replace);
   // The history with a blank line and detail under it.
   void ShowProgress(const wxString& detail);
+  // Run without its result: from the Start button to the card's last status line.
+  bool Attempt();
   // Waits for the button; false when the wizard closes first.
   bool WaitForButton();
   // The card's lines until its result, an error, Cancel or the wizard's closing.

@@ -47,7 +47,7 @@ int CMainProgrammer::Run() {
       const SettingsSaved saved = SaveSettings();
       if (saved == SettingsSaved::kStopped) return CModuleTransfer::kStopped;
       if (saved == SettingsSaved::kRefused) {
-        m_setup.m_result[COMPONENT_MAIN] = kResultError;
+        m_setup.SetResult(COMPONENT_MAIN, kResultError);
         return kFinishedStep;
       }
     }

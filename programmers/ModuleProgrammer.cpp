@@ -13,7 +13,10 @@ CModuleProgrammer::CModuleProgrammer(CUpgradeSetup& setup, CModuleTransfer& tran
       m_transfer(transfer),
       m_port(transfer.Port()),
       m_host(transfer.Host()),
-      m_component(component) {}
+      m_component(component) {
+  // Each attempt makes a programmer; the component's time runs from the first.
+  m_setup.NoteComponentStarted(component);
+}
 
 void CModuleProgrammer::Begin(const wxString& startLine) {
   m_host.SetPhases({1.0});
@@ -24,7 +27,7 @@ void CModuleProgrammer::Begin(const wxString& startLine) {
 bool CModuleProgrammer::DownloadLoader(BuiltinId loader, const wxChar* readyPattern) {
   const BuiltinBlob blob = GetBuiltin(loader);
   if (m_transfer.DownloadModuleLoader(blob.data, blob.size, readyPattern)) return true;
-  m_setup.m_result[m_component] = kResultError;
+  m_setup.SetResult(m_component, kResultError);
   return false;
 }
 
@@ -46,13 +49,13 @@ bool CModuleProgrammer::TransferImage(const uint8_t* image, size_t length, size_
 
 bool CModuleProgrammer::Fail(const wxString& logLine, const wxChar* result) {
   wxLogMessage("%s", logLine);
-  m_setup.m_result[m_component] = result;
+  m_setup.SetResult(m_component, result);
   return false;
 }
 
 bool CModuleProgrammer::Succeed(const wxString& logLine, const wxString& label) {
   wxLogMessage("%s", logLine);
-  m_setup.m_result[m_component] = kResultOk;
+  m_setup.SetResult(m_component, kResultOk);
   m_host.SetLabel(label);
   m_host.SetGauge(-1);
   return true;

@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  libwxgtk3.2-dev zlib1g-dev
+  libwxgtk3.2-dev zlib1g-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick libx11-dev
-  srecord
+  srecord jq  # test files made independently of our readers; the run report read back
   clang libclang-rt-dev llvm  # fuzzers; llvm-symbolizer names frames in sanitizer reports
   gettext wx3.2-i18n locales  # catalogues, the toolkit's own, the German locale for tests
   dpkg-dev lintian desktop-file-utils appstream help2man man-db  # the Debian package

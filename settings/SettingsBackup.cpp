@@ -16,9 +16,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
+
+#include "settings/SafeFiles.h"
+
+using safefiles::kCreateNewFlags;
+using safefiles::kCreateNewMode;
+using safefiles::OpenForReading;
+using safefiles::OpenSystemPath;
+using safefiles::RemoveSystemPath;
+using safefiles::SyncFolder;
+using safefiles::SystemPath;
+using safefiles::SystemReason;
+using safefiles::ToSystemPath;
+using safefiles::WriteAndClose;
 
 namespace {
 
@@ -72,74 +84,14 @@ std::string Header(const wxString& model, const wxString& serial, size_t keys) {
          HeaderField(serial) + " keys=" + std::to_string(keys);
 }
 
-wxString SystemReason(int error) { return wxString(std::strerror(error)); }
-
 #ifdef _WIN32
-// Windows: names in UTF-16, so any user's folder works; no file modes, no hard links. The
-// user's local application data is private to the user already (its access list), and
-// files made there inherit that.
-using SystemPath = std::wstring;
-SystemPath ToSystemPath(const wxString& path) { return path.ToStdWstring(); }
-constexpr int kCreateNewFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT;
-constexpr int kCreateNewMode = _S_IREAD | _S_IWRITE;
-int OpenSystemPath(const SystemPath& path, int flags, int mode) {
-  return _wopen(path.c_str(), flags, mode);
-}
-int SyncFile(int fd) { return _commit(fd); }
-int RemoveSystemPath(const SystemPath& path) { return _wunlink(path.c_str()); }
-FILE* OpenForReading(const SystemPath& path) { return _wfopen(path.c_str(), L"rb"); }
-
-bool MakePrivateFolder(const wxString& folder, wxString& reason) {
-  if (wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) && wxDirExists(folder)) {
-    return true;
-  }
-  reason = wxString::Format("cannot create folder %s", folder);
-  return false;
-}
-
 // Without replacing a file: a move onto a name that exists fails.
 int PlaceWithoutReplacing(const SystemPath& temporary, const SystemPath& final) {
   if (MoveFileExW(temporary.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
   const DWORD error = GetLastError();
   return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EIO;
 }
-
-// A folder cannot be flushed on Windows; the write-through move stands for it.
-void SyncFolder(const wxString&) {}
 #else
-using SystemPath = std::string;
-SystemPath ToSystemPath(const wxString& path) { return std::string(path.fn_str()); }
-// Never through a link or into a file someone else made.
-constexpr int kCreateNewFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-constexpr int kCreateNewMode = 0600;
-int OpenSystemPath(const SystemPath& path, int flags, int mode) {
-  return open(path.c_str(), flags, mode);
-}
-int SyncFile(int fd) { return fsync(fd); }
-int RemoveSystemPath(const SystemPath& path) { return unlink(path.c_str()); }
-FILE* OpenForReading(const SystemPath& path) { return std::fopen(path.c_str(), "rb"); }
-
-// The folder and any missing parent, private to the user; a folder of ours that others can
-// read is closed.
-bool MakePrivateFolder(const wxString& folder, wxString& reason) {
-  const std::string path(folder.fn_str());
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      reason = wxString::Format("cannot create folder %s: %s", wxString(part), SystemReason(errno));
-      return false;
-    }
-    if (slash == std::string::npos) break;
-  }
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    reason = wxString::Format("%s is not a folder", folder);
-    return false;
-  }
-  if ((info.st_mode & 077) != 0 && info.st_uid == geteuid()) chmod(path.c_str(), 0700);
-  return true;
-}
-
 // Puts temporary in place as final without ever replacing a file: a hard link fails when
 // final exists. A file system without hard links gets a rename after a look.
 int PlaceWithoutReplacing(const std::string& temporary, const std::string& final) {
@@ -150,28 +102,7 @@ int PlaceWithoutReplacing(const std::string& temporary, const std::string& final
   if (lstat(final.c_str(), &info) == 0) return EEXIST;
   return rename(temporary.c_str(), final.c_str()) == 0 ? 0 : errno;
 }
-
-void SyncFolder(const wxString& folder) {
-  const int fd = open(folder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
 #endif
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // The time and sequence of a file name after the unit's prefix, "YYYYMMDD-HHMMSS[-n].txt";
 // false for any other name.
@@ -267,7 +198,7 @@ bool CSettingsBackup::Save(const SettingsMap& values, const wxDateTime& when, wx
                                kChecksumField + checksum + "\n";
 
   const wxString folder = Folder();
-  if (!MakePrivateFolder(folder, reason)) return false;
+  if (!safefiles::MakePrivateFolder(folder, reason)) return false;
   const wxString stamp = when.Format("%Y%m%d-%H%M%S");
   for (int sequence = 0; sequence < kMaxSameSecond; ++sequence) {
     const wxString candidate = folder + "/" + m_prefix + stamp +
@@ -282,10 +213,7 @@ bool CSettingsBackup::Save(const SettingsMap& values, const wxDateTime& when, wx
       reason = SystemReason(errno);
       return false;
     }
-    const bool written = WriteAll(fd, contents) && SyncFile(fd) == 0;
-    const int writeError = errno;
-    if (close(fd) != 0 || !written) {
-      reason = SystemReason(written ? errno : writeError);
+    if (!WriteAndClose(fd, contents, reason)) {
       RemoveSystemPath(temporary);
       return false;
     }

@@ -53,8 +53,8 @@ class CSettingsBackup {
 
   static bool Remove(const wxString& path);
 
-  // The folder of the backups: $XDG_DATA_HOME (or ~/.local/share) / kFolderName; on
-  // Windows the user's local application data (%LOCALAPPDATA%) \ kFolderName.
+  // The folder of the backups and of the run history: $XDG_DATA_HOME (or ~/.local/share) /
+  // kFolderName; on Windows the user's local application data (%LOCALAPPDATA%) \ kFolderName.
   static wxString Folder();
   static constexpr const char* kFolderName = "q82a-q86-loader";
   // Tests only: keeps backups in folder instead; empty restores the product's folder.

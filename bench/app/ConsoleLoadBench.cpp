@@ -2,7 +2,8 @@
 // whose line runs at exactly 115200 baud: the time from "Main.Upgrade=Boot" to the checksum
 // against the protocol limit (the bytes both ways in that time at the line rate plus the
 // 100 ms the unit is given before the loader), the process's CPU time in that time as a
-// share of it, and the process's peak memory.
+// share of it, and the process's peak memory; and four units loaded side by side against
+// one alone.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,10 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,42 +52,32 @@ double ProcessCpuSeconds(pid_t pid) {
   return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
-// What the unit's service thread saw of one load.
-struct Marks {
-  std::mutex lock;
-  pid_t pid = -1;
-  Clock::time_point boot{}, checksum{};
-  size_t bytesAtBoot = 0, bytesAtChecksum = 0;
-  double cpuAtBoot = 0, cpuAtChecksum = 0;
-};
+// One simulated unit paced at the line rate and the console loader loading its main firmware
+// as a separate process; the unit's service thread marks the load's start and end.
+class PacedMainLoad {
+ public:
+  PacedMainLoad() {
+    m_unit.SetPacingBaud(kBaud);
+    CSimTranscript& transcript = m_unit.Transcript();
+    transcript.SetListener([this, &transcript](const CSimEvent& event) {
+      const bool boot = event.kind == CSimEventKind::kReceivedLine &&
+                        event.text.find("Main.Upgrade=Boot") != std::string::npos;
+      const bool checksum =
+          event.kind == CSimEventKind::kStage && event.text.find("checksum") != std::string::npos;
+      if (!boot && !checksum) return;
+      const size_t bytes = transcript.ReceivedByteCount() + transcript.SentByteCount();
+      std::lock_guard<std::mutex> hold(m_lock);
+      const double cpu = ProcessCpuSeconds(m_pid);
+      (boot ? m_boot : m_checksum) = Mark{event.time, bytes, cpu};
+    });
+  }
+  ~PacedMainLoad() { m_unit.Transcript().SetListener(nullptr); }
 
-void BM_ConsoleMainLoad(benchmark::State& state) {
-  CSimUnit unit;
-  unit.SetPacingBaud(kBaud);
-  if (!unit.IsOk()) return state.SkipWithError("simulated unit did not start");
-  Marks marks;
-  CSimTranscript& transcript = unit.Transcript();
-  transcript.SetListener([&](const CSimEvent& event) {
-    const bool boot = event.kind == CSimEventKind::kReceivedLine &&
-                      event.text.find("Main.Upgrade=Boot") != std::string::npos;
-    const bool checksum =
-        event.kind == CSimEventKind::kStage && event.text.find("checksum") != std::string::npos;
-    if (!boot && !checksum) return;
-    const size_t bytes = transcript.ReceivedByteCount() + transcript.SentByteCount();
-    std::lock_guard<std::mutex> hold(marks.lock);
-    const double cpu = ProcessCpuSeconds(marks.pid);
-    if (boot) {
-      marks.boot = event.time;
-      marks.bytesAtBoot = bytes;
-      marks.cpuAtBoot = cpu;
-    } else {
-      marks.checksum = event.time;
-      marks.bytesAtChecksum = bytes;
-      marks.cpuAtChecksum = cpu;
-    }
-  });
-  for (auto _ : state) {
-    std::vector<std::string> args = {LOADER_CLI, "-com",     unit.SlavePath(),
+  bool IsOk() const { return m_unit.IsOk(); }
+
+  // Starts the loader on the unit's line; false when it could not be started.
+  bool Start() {
+    std::vector<std::string> args = {LOADER_CLI, "-com",     m_unit.SlavePath(),
                                      "-mcu",     MAIN_IMAGE, "-fast"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -94,34 +86,102 @@ void BM_ConsoleMainLoad(benchmark::State& state) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    {
-      std::lock_guard<std::mutex> hold(marks.lock);
-      marks.boot = marks.checksum = Clock::time_point{};
-      if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-      marks.pid = pid;
-    }
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_boot = m_checksum = Mark{};
+    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    if (pid < 0) return state.SkipWithError("loader-cli did not start");
+    return m_pid > 0;
+  }
+
+  // Waits for the loader; empty when the load succeeded and was seen whole, else why not.
+  std::string Finish() {
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("load failed");
-    std::lock_guard<std::mutex> hold(marks.lock);
-    if (marks.boot == Clock::time_point{} || marks.checksum == Clock::time_point{}) {
-      return state.SkipWithError("no load seen");
+    wait4(m_pid, &status, 0, &usage);
+    m_peakRssMb = double(usage.ru_maxrss) / 1024.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "load failed";
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_boot.time == Clock::time_point{} || m_checksum.time == Clock::time_point{}) {
+      return "no load seen";
     }
-    const double seconds = std::chrono::duration<double>(marks.checksum - marks.boot).count();
-    state.SetIterationTime(seconds);
-    const double limit = WireSeconds(double(marks.bytesAtChecksum - marks.bytesAtBoot)) +
-                         CModuleTransfer::kBeforeLoaderMs / 1000.0;
-    state.counters["load_s"] = seconds;
-    state.counters["limit_s"] = limit;
-    state.counters["ratio"] = limit / seconds;
-    state.counters["cpu_pct"] = 100.0 * (marks.cpuAtChecksum - marks.cpuAtBoot) / seconds;
-    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+    return std::string();
+  }
+
+  // Of the last load, once Finish has said it succeeded.
+  double Seconds() const {
+    return std::chrono::duration<double>(m_checksum.time - m_boot.time).count();
+  }
+  double LimitSeconds() const {
+    return WireSeconds(double(m_checksum.bytes - m_boot.bytes)) +
+           CModuleTransfer::kBeforeLoaderMs / 1000.0;
+  }
+  double CpuShare() const { return (m_checksum.cpu - m_boot.cpu) / Seconds(); }
+  double PeakRssMb() const { return m_peakRssMb; }
+
+ private:
+  struct Mark {
+    Clock::time_point time{};
+    size_t bytes = 0;
+    double cpu = 0;
+  };
+
+  CSimUnit m_unit;
+  std::mutex m_lock;  // the marks and the pid, between the unit's thread and the benchmark
+  pid_t m_pid = -1;
+  Mark m_boot, m_checksum;
+  double m_peakRssMb = 0;
+};
+
+void BM_ConsoleMainLoad(benchmark::State& state) {
+  PacedMainLoad load;
+  if (!load.IsOk()) return state.SkipWithError("simulated unit did not start");
+  for (auto _ : state) {
+    if (!load.Start()) return state.SkipWithError("loader-cli did not start");
+    const std::string problem = load.Finish();
+    if (!problem.empty()) return state.SkipWithError(problem.c_str());
+    state.SetIterationTime(load.Seconds());
+    state.counters["load_s"] = load.Seconds();
+    state.counters["limit_s"] = load.LimitSeconds();
+    state.counters["ratio"] = load.LimitSeconds() / load.Seconds();
+    state.counters["cpu_pct"] = 100.0 * load.CpuShare();
+    state.counters["peak_rss_mb"] = load.PeakRssMb();
   }
 }
 BENCHMARK(BM_ConsoleMainLoad)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A bench of four units, each with its own loader, side by side: the first unit's load alone,
+// then all four at once; each one's time against the one alone.
+void BM_FourUnitsAtOnce(benchmark::State& state) {
+  constexpr int kUnits = 4;
+  std::vector<std::unique_ptr<PacedMainLoad>> loads;
+  for (int i = 0; i < kUnits; ++i) {
+    loads.push_back(std::make_unique<PacedMainLoad>());
+    if (!loads.back()->IsOk()) return state.SkipWithError("simulated unit did not start");
+  }
+  for (auto _ : state) {
+    if (!loads[0]->Start()) return state.SkipWithError("loader-cli did not start");
+    std::string problem = loads[0]->Finish();
+    if (!problem.empty()) return state.SkipWithError(problem.c_str());
+    const double alone = loads[0]->Seconds();
+    for (auto& load : loads) {
+      if (!load->Start()) return state.SkipWithError("loader-cli did not start");
+    }
+    double slowest = 0;
+    double highestCpu = 0;
+    for (auto& load : loads) {
+      problem = load->Finish();
+      if (!problem.empty()) return state.SkipWithError(problem.c_str());
+      slowest = std::max(slowest, load->Seconds());
+      highestCpu = std::max(highestCpu, load->CpuShare());
+    }
+    state.SetIterationTime(slowest);
+    state.counters["alone_s"] = alone;
+    state.counters["slowest_of_4_s"] = slowest;
+    state.counters["slowest_vs_alone_pct"] = 100.0 * (slowest / alone - 1.0);
+    state.counters["first_vs_alone_pct"] = 100.0 * (loads[0]->Seconds() / alone - 1.0);
+    state.counters["highest_cpu_pct"] = 100.0 * highestCpu;
+  }
+}
+BENCHMARK(BM_FourUnitsAtOnce)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -47,8 +47,10 @@ same_flash() {
   differences=$(cmp -l "$1" "$2" 2>&1 | awk '$1 < 262105 || $1 > 262108' | wc -l)
   [ "$differences" -eq 0 ] || fail "$2 differs from $1 in $differences bytes"
 }
+# The settings backups in the data folder (the run history beside them is not one).
+backups() { find data -type f ! -name history.jsonl 2>/dev/null; }
 no_backups_left() {
-  [ -z "$(find data -type f 2>/dev/null)" ] || fail "a settings backup was left: $(find data -type f)"
+  [ -z "$(backups)" ] || fail "a settings backup was left: $(backups)"
 }
 
 case $case in
@@ -67,7 +69,7 @@ plan)
 outdated)
   # Main, LCD and DSP are outdated: the main firmware with the settings saved, backed up
   # and restored around it, then the others; video and Lumora are up to date.
-  run 0 --main-version v1.00 --
+  run 0 --main-version v1.00 -- -report report.json
   in_log "components selected: Main, LCD, DSP"
   in_log "user settings saved to $XDG_DATA_HOME/"
   in_log "removed $XDG_DATA_HOME/"
@@ -79,6 +81,14 @@ outdated)
   same_flash expect-lcd.bin flash/lcd.bin
   no_backups_left
   in_out "Summary of results:"
+  # The run's record: in the file asked for, and as the one line of the history.
+  jq -e --arg port "$SIM_PTY" '.port == $port and .model == "Q86" and .serial_number != ""
+      and ([.modules[] | select(.result == "Program OK")] | length) == 3
+      and (.modules[] | select(.component == "Main") | .version_before) == "v1.00"
+      and .settings_backup == null' report.json >/dev/null || fail "report.json: $(cat report.json)"
+  history=$(find data -name history.jsonl)
+  [ "$(wc -l <"$history")" -eq 1 ] && [ "$(jq -c . <"$history")" = "$(jq -c . report.json)" ] ||
+    fail "the history does not hold the report's record"
   ;;
 load)
   # -load picks modules whatever their versions; one the unit lacks is bad input.
@@ -196,7 +206,7 @@ interrupt)
   in_out "main firmware is incomplete"
   in_out "boot loader"
   in_out "The unit's user settings are saved in $XDG_DATA_HOME/"
-  [ -n "$(find data -type f)" ] || fail "the settings backup is gone"
+  [ -n "$(backups)" ] || fail "the settings backup is gone"
   # The next run finds the unit in normal operation and, told to, restores those settings.
   run 0 -- -load dsp -restore-backup yes
   in_log "found saved user settings in $XDG_DATA_HOME/"

@@ -35,7 +35,7 @@ constexpr uint32_t kLw82Size = 0x80000;  // the only length the LW82 board accep
 struct State {
   bool autoMode, fast, logSettings, fromFile, preserveConfig;
   int pages;
-  wxString forcedModel, forcedPort;
+  wxString forcedModel, forcedPort, reportPath;
   unsigned load;  // bit per component kind
   int dspChoice, videoChoice, stereoChoice;
   uint32_t config;
@@ -51,6 +51,7 @@ struct State {
             s.m_pages,
             s.m_forcedModel,
             s.m_forcedPort,
+            s.m_reportPath,
             load,
             s.m_selected.m_choice[CHOICE_DSP],
             s.m_selected.m_choice[CHOICE_VIDEO],
@@ -60,9 +61,9 @@ struct State {
   bool operator==(const State& o) const {
     return autoMode == o.autoMode && fast == o.fast && logSettings == o.logSettings &&
            fromFile == o.fromFile && preserveConfig == o.preserveConfig && pages == o.pages &&
-           forcedModel == o.forcedModel && forcedPort == o.forcedPort && load == o.load &&
-           dspChoice == o.dspChoice && videoChoice == o.videoChoice &&
-           stereoChoice == o.stereoChoice && config == o.config;
+           forcedModel == o.forcedModel && forcedPort == o.forcedPort &&
+           reportPath == o.reportPath && load == o.load && dspChoice == o.dspChoice &&
+           videoChoice == o.videoChoice && stereoChoice == o.stereoChoice && config == o.config;
   }
 };
 
@@ -70,8 +71,9 @@ std::ostream& operator<<(std::ostream& out, const State& s) {
   return out << "auto=" << s.autoMode << " fast=" << s.fast << " log=" << s.logSettings
              << " fromFile=" << s.fromFile << " preserve=" << s.preserveConfig
              << " pages=" << s.pages << " model=" << s.forcedModel << " port=" << s.forcedPort
-             << " load=" << s.load << " dsp=" << s.dspChoice << " video=" << s.videoChoice
-             << " stereo=" << s.stereoChoice << std::hex << " config=" << s.config;
+             << " report=" << s.reportPath << " load=" << s.load << " dsp=" << s.dspChoice
+             << " video=" << s.videoChoice << " stereo=" << s.stereoChoice << std::hex
+             << " config=" << s.config;
 }
 
 unsigned Bit(int kind) { return 1u << kind; }
@@ -156,6 +158,15 @@ TEST_F(CommandLineTest, ArgumentTable) {
       {{"-model", "q99"}, Outcome::kHelp, {}},
       {{"-model"}, Outcome::kHelp, {}},
       {{"-com", "ttyUSB1"}, Outcome::kStart, [](State& s) { s.forcedPort = "ttyUSB1"; }},
+      // The report's file is only written at the end of the run; a path is taken as given.
+      {{"-REPORT", "Runs/Q86 run.json", "-auto"},
+       Outcome::kStart,
+       [](State& s) {
+         s.reportPath = "Runs/Q86 run.json";
+         s.autoMode = true;
+       }},
+      {{"-report"}, Outcome::kHelp, {}},
+      {{"-report", "-fast"}, Outcome::kHelp, {}},
       {{"-com", "/dev/ttyS0", "-com", "/dev/ttyACM0"},
        Outcome::kStart,
        [](State& s) { s.forcedPort = "/dev/ttyACM0"; }},
@@ -363,6 +374,8 @@ TEST_F(CommandLineTest, TheHelpSaysWhichArgumentWasWrong) {
       {{"-model", "Q99"}, "The model \"Q99\" is not known; the models are Q82A, Q86."},
       {{"-auto", "COM1"}, "The argument \"COM1\" was not understood: options begin with \"-\"."},
       {{"-LCD"}, "The option \"-LCD\" was not understood: it needs a value after it."},
+      {{"-report", "-auto"},
+       "The option \"-report\" was not understood: it needs a value after it."},
       {{"-h"}, ""},
       {{"-?"}, ""},
       {{"--help"}, ""},
@@ -457,9 +470,12 @@ TEST(UpgradeSetup, ResetForgetsDetectionButKeepsOptions) {
   setup.m_redetect = true;
   setup.m_mainProgrammed = true;
   setup.m_unit.SetModel("Q86");
+  setup.m_reportPath = "run.json";
   for (int i = 0; i < COMPONENT_COUNT; ++i) {
     setup.m_load[i] = true;
     setup.m_result[i] = "Program OK";
+    setup.NoteComponentStarted(i);
+    setup.SetResult(i, "Error");
   }
   setup.ResetState();
   EXPECT_EQ(setup.m_detectMode, DETECT_NORMAL);
@@ -468,8 +484,10 @@ TEST(UpgradeSetup, ResetForgetsDetectionButKeepsOptions) {
   for (int i = 0; i < COMPONENT_COUNT; ++i) {
     EXPECT_FALSE(setup.m_load[i]) << i;
     EXPECT_TRUE(setup.m_result[i].empty()) << i;
+    EXPECT_FALSE(setup.m_timing[i].hasStarted || setup.m_timing[i].hasFinished) << i;
   }
   EXPECT_TRUE(setup.m_auto);
+  EXPECT_EQ(setup.m_reportPath, "run.json");
   EXPECT_EQ(setup.m_forcedPort, "ttyS0");
   EXPECT_EQ(setup.m_portName, "/dev/ttyS0");
 }

@@ -96,7 +96,9 @@ TEST(CommandLineWindows, UnknownOptionOpensTheHelpDialog) {
       "-log-settings",
       "Perform additional logging when transfering user settings.",
       "-fast",
-      "Skip save/restore of user settings and automatically exit after program from file."};
+      "Skip save/restore of user settings and automatically exit after program from file.",
+      "-report <file>",
+      "Write a report of the run to a file (JSON)."};
   EXPECT_EQ(reader.texts, expected);
   EXPECT_EQ(reader.gridColumns, 2);
   EXPECT_EQ(reader.buttons, std::vector<wxString>{"OK"});

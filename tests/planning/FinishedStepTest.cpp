@@ -6,13 +6,17 @@
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "planning/FinishedStep.h"
 #include "planning/UpgradeSetup.h"
+#include "settings/SettingsBackup.h"
 #include "support/GuiWait.h"
 #include "support/LogCapture.h"
 #include "wizard/UpgradeDialog.h"
@@ -127,6 +131,8 @@ TEST(FinishedStep, Bodies) {
                           setup.m_result[kind]);
       }
     }
+    // Then the run goes to the history.
+    results.push_back("run added to " + CSettingsBackup::Folder() + "/history.jsonl");
     EXPECT_EQ(log.Lines(), results);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(step->m_panel, panel);
@@ -244,6 +250,31 @@ TEST_F(FinishedStepDialogTest, FromFileWithFastClosesWithoutAsking) {
   EXPECT_TRUE(m_dialog->GetContent()->IsShown());
   EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }));
   EXPECT_TRUE(answers.GetShown().empty());
+}
+
+// The summary writes the run's report once; one that cannot be written is said before a
+// "-fast" run closes, and the history has the run all the same.
+TEST_F(FinishedStepDialogTest, AReportThatCannotBeWrittenIsSaidBeforeAFastRunCloses) {
+  const wxString history = CSettingsBackup::Folder() + "/history.jsonl";
+  const auto historyLines = [&history] {
+    std::ifstream in(history.fn_str());
+    return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+  };
+  const auto before = historyLines();
+  ModalAnswers answers;
+  const wxString report = wxString(testing::TempDir()) + "no-such-folder/run.json";
+  m_dialog->m_setup.m_reportPath = report;
+  m_dialog->m_setup.m_fromFile = true;
+  m_dialog->m_setup.m_fast = true;
+  m_dialog->m_setup.m_load[COMPONENT_MAIN] = true;
+  m_dialog->m_setup.m_result[COMPONENT_MAIN] = "Program OK";
+  m_dialog->GoToStep(kFinishedStep);
+  EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }));
+  ASSERT_EQ(answers.GetShown().size(), 1u);
+  EXPECT_EQ(answers.GetShown()[0].caption, "Error");
+  EXPECT_EQ(answers.GetShown()[0].message,
+            "The run report could not be written to " + report + ": No such file or directory.");
+  EXPECT_EQ(historyLines(), before + 1);
 }
 
 // "-fast" alone (no file programmed) leaves the summary up.

@@ -286,8 +286,11 @@ TEST_F(LumoraTest, CancelOrClosingDuringTheCardsWorkEndsTheAttempt) {
     SCOPED_TRACE(closeWizard ? "wizard closing" : "Cancel");
     card->SetScript(CSimLumoraCard::UsbFound(20));
     host.closing = false;
+    setup.StartRun();
+    CUpgradeSetup::Clock::time_point midway;
     view.onText = [&](const wxString& text) {
       if (!text.Contains("Step 2 of")) return;
+      midway = CUpgradeSetup::Clock::now();
       if (closeWizard) {
         host.closing = true;
       } else {
@@ -296,6 +299,11 @@ TEST_F(LumoraTest, CancelOrClosingDuringTheCardsWorkEndsTheAttempt) {
     };
     EXPECT_FALSE(Run());
     EXPECT_EQ(setup.m_result[COMPONENT_LUMORA], kResultError);
+    // The card's time runs to the end of the attempt, not to the "Error" set at its start.
+    const CUpgradeSetup::ComponentTiming& timing = setup.m_timing[COMPONENT_LUMORA];
+    EXPECT_TRUE(timing.hasStarted && timing.hasFinished);
+    EXPECT_LT(timing.started, midway);
+    EXPECT_GE(timing.finished, midway);
     // The dialogue left at once, long before the card would have finished.
     EXPECT_EQ(card->GetState(), CSimModulePiece::State::kRunning);
     EXPECT_TRUE(view.texts.back().EndsWith("Step 2 of 20 (0%)"));

@@ -1,6 +1,8 @@
 // A temporary folder of this test process's own. Test programs of several build trees, and the
 // shards of one, run side by side and would otherwise share the fixed names their tests use
 // under /tmp. testing::TempDir() reads TEST_TMPDIR, so every test gets the private folder.
+// The user's data folder is put inside it too, so a test that reaches the summary adds its
+// run to a history of its own, not the user's.
 #pragma once
 
 #include <stdlib.h>
@@ -28,6 +30,7 @@ class PrivateTempDir {
     if (error || !std::filesystem::create_directory(folder, error)) return;
     m_path = folder.string();
     _putenv_s("TEST_TMPDIR", m_path.c_str());
+    _putenv_s("LOCALAPPDATA", m_path.c_str());
 #else
     const char* base = getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
@@ -35,6 +38,7 @@ class PrivateTempDir {
     if (mkdtemp(pattern.data()) == nullptr) return;  // the tests fall back to /tmp
     m_path = pattern;
     setenv("TEST_TMPDIR", m_path.c_str(), 1);
+    setenv("XDG_DATA_HOME", m_path.c_str(), 1);
 #endif
   }
   ~PrivateTempDir() {

@@ -40,10 +40,17 @@ run_loader() {
 
 # The main firmware differs from its file only in the unit's configuration word, which the
 # loader writes into the image (offset 0x3FFD8, bytes 262105..262108 counted from 1).
-if run_loader main -mcu "$mcu_file"; then
+# The run's report goes where "-report" says and its record to the history in the user's
+# local application data.
+find "$WINEPREFIX" -name history.jsonl -delete
+if run_loader main -mcu "$mcu_file" -report report.json; then
   differences=$(cmp -l expect-main.bin flash/main.bin | awk '$1 < 262105 || $1 > 262108' | wc -l)
   [ -s flash/main.bin ] && [ "$differences" -eq 0 ] || fail "main MCU flash differs from the file"
   grep -q "result: Main: Program OK" log.txt || fail "main MCU: no \"Program OK\" in log.txt"
+  grep -q '"result": "Program OK"' report.json || fail "report.json has no \"Program OK\""
+  history=$(find "$WINEPREFIX" -path '*/AppData/Local/q82a-q86-loader/history.jsonl')
+  [ -n "$history" ] && grep -q '"result":"Program OK"' "$history" ||
+    fail "the run is not in the history"
 fi
 if run_loader modules -lcd lcd.hex -zp61 zp61.hex; then
   cmp -s expect-lcd.bin flash/lcd.bin || fail "LCD flash differs from the file"

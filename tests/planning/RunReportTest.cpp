@@ -1,0 +1,315 @@
+// The run report and history: the record's fields for a good and a failed run, a report
+// file that cannot be written, the history across runs, text that is not valid Unicode and
+// the time's offset; what was written is read back as JSON.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <wx/filename.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "planning/RunReport.h"
+#include "planning/UpgradeSetup.h"
+#include "settings/SettingsBackup.h"
+#include "support/LogCapture.h"
+#include "wizard/LoaderVersion.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::LogCapture;
+using namespace std::chrono_literals;
+
+std::string ReadFile(const wxString& path) {
+  std::ifstream in(path.fn_str(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<json> HistoryLines(const wxString& folder) {
+  std::vector<json> lines;
+  std::istringstream in(ReadFile(folder + "/" + kRunHistoryFileName));
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  return lines;
+}
+
+// Sets kind's time to seconds, as its programmer would over that long.
+void Took(CUpgradeSetup& setup, int kind, std::chrono::milliseconds time) {
+  CUpgradeSetup::ComponentTiming& timing = setup.m_timing[kind];
+  timing.started = CUpgradeSetup::Clock::now();
+  timing.finished = timing.started + time;
+  timing.hasStarted = timing.hasFinished = true;
+}
+
+class RunReportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = wxString(testing::TempDir()) + "run-report-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name();
+    wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
+    CSettingsBackup::SetFolderForTesting(m_folder + "/data");
+    wxFileName::Mkdir(m_folder);
+    // A unit found normally on a port, with its versions and the catalogue's.
+    m_setup.m_portName = "/dev/ttyUSB0";
+    m_setup.m_unit.SetModel("Q86");
+    m_setup.m_unit.m_buildKey = "Q86-ZP41";
+    m_setup.m_unit.m_config = 0x7010A0B3;
+    m_setup.m_serialNumber = "SN 004711";
+    m_setup.m_unit.m_versions[VERSION_MAIN] = "1.20";
+    m_setup.m_unit.m_versions[VERSION_DSP] = "2.01";
+    m_setup.m_unit.m_versions[VERSION_VIDEO] = "9.99";
+    m_setup.m_unit.m_versions[VERSION_VIDEO_MCU] = "3.00";
+    m_setup.m_unit.m_versions[VERSION_VIDEO_VXP] = "4.00";
+    m_setup.m_unit.m_versions[VERSION_LUMORA] = "v5";
+    m_setup.m_selected = m_setup.m_unit;
+    m_setup.m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP41;
+    m_setup.m_selected.m_versions[VERSION_MAIN] = "1.30";
+    m_setup.m_selected.m_versions[VERSION_DSP] = "2.02";
+    m_setup.m_selected.m_versions[VERSION_VIDEO_MCU] = "3.10";
+    m_setup.m_selected.m_versions[VERSION_VIDEO_VXP] = "4.10";
+    m_setup.m_selected.m_versions[VERSION_LUMORA] = "v6";
+  }
+  void TearDown() override { CSettingsBackup::SetFolderForTesting(wxString()); }
+
+  wxString HistoryFolder() const { return m_folder + "/data"; }
+
+  wxString m_folder;
+  CUpgradeSetup m_setup;
+};
+
+TEST_F(RunReportTest, GoodAndFailedRuns) {
+  struct Case {
+    const char* name;
+    std::function<void(CUpgradeSetup&)> run;
+    json modules;
+    json backup;
+    size_t notRestored;
+  };
+  const Case cases[] = {
+      {"good",
+       [](CUpgradeSetup& s) {
+         s.m_load[COMPONENT_MAIN] = s.m_load[COMPONENT_DSP] = true;
+         s.m_result[COMPONENT_MAIN] = s.m_result[COMPONENT_DSP] = "Program OK";
+         Took(s, COMPONENT_MAIN, 95250ms);
+         Took(s, COMPONENT_DSP, 12ms);
+       },
+       json::parse(R"([
+         {"component": "Main", "version_before": "1.20", "version_loaded": "1.30",
+          "result": "Program OK", "seconds": 95.25},
+         {"component": "DSP", "version_before": "2.01", "version_loaded": "2.02",
+          "result": "Program OK", "seconds": 0.012}])"),
+       nullptr, 0},
+      // The video MCU's version is its own slot on a ZP41; a module the run stopped before
+      // has no result and no time; one whose programmer started and never ended has no time.
+      // A ZP41 carries no Lumora card, so its versions are not shown whatever the unit said.
+      {"failed",
+       [](CUpgradeSetup& s) {
+         for (int kind : {COMPONENT_MAIN, COMPONENT_VIDEO1, COMPONENT_VIDEO2, COMPONENT_LUMORA}) {
+           s.m_load[kind] = true;
+         }
+         s.m_result[COMPONENT_MAIN] = "Program OK";
+         s.m_result[COMPONENT_VIDEO1] = "Checksum Error";
+         Took(s, COMPONENT_MAIN, 2s);
+         Took(s, COMPONENT_VIDEO1, 1500ms);
+         s.m_timing[COMPONENT_LUMORA].hasStarted = true;
+         s.m_settingsBackupPath = "/home/u/settings-Q86-SN_004711-20261213-223800.txt";
+         s.m_settingsNotRestored = 3;
+       },
+       json::parse(R"([
+         {"component": "Main", "version_before": "1.20", "version_loaded": "1.30",
+          "result": "Program OK", "seconds": 2.0},
+         {"component": "Video MCU", "version_before": "3.00", "version_loaded": "3.10",
+          "result": "Checksum Error", "seconds": 1.5},
+         {"component": "Video VXP", "version_before": "4.00", "version_loaded": "4.10",
+          "result": "", "seconds": null},
+         {"component": "Lumora/OSD", "version_before": "", "version_loaded": "",
+          "result": "", "seconds": null}])"),
+       "/home/u/settings-Q86-SN_004711-20261213-223800.txt", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CUpgradeSetup& setup = m_setup;
+    setup.StartRun();
+    for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
+      setup.m_load[kind] = false;
+      setup.m_result[kind].clear();
+    }
+    c.run(setup);
+    setup.m_reportPath = m_folder + "/" + c.name + ".json";
+    const std::string before =
+        std::string(setup.m_runStarted.Format("%Y-%m-%dT%H:%M:%S").utf8_str());
+
+    LogCapture log;
+    wxString message;
+    ASSERT_TRUE(WriteRunReport(setup, message));
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(log.Lines(),
+              (std::vector<wxString>{"run report written to " + setup.m_reportPath,
+                                     "run added to " + HistoryFolder() + "/history.jsonl"}));
+
+    const json report = json::parse(ReadFile(setup.m_reportPath));
+    EXPECT_EQ(report["loader_version"], LoaderVersion().ToStdString());
+    EXPECT_EQ(report["loader_build"], LoaderBuildId().ToStdString());
+    EXPECT_EQ(report["start"].get<std::string>().substr(0, 19), before);
+    EXPECT_GE(report["end"].get<std::string>(), report["start"].get<std::string>());
+    EXPECT_EQ(report["port"], "/dev/ttyUSB0");
+    EXPECT_EQ(report["model"], "Q86");
+    EXPECT_EQ(report["build_key"], "Q86-ZP41");
+    EXPECT_EQ(report["serial_number"], "SN 004711");
+    EXPECT_EQ(report["config"], "7010A0B3");
+    EXPECT_EQ(report["detect_mode"], "normal");
+    EXPECT_EQ(report["from_file"], false);
+    EXPECT_EQ(report["modules"], c.modules);
+    EXPECT_EQ(report["settings_backup"], c.backup);
+    EXPECT_EQ(report["settings_not_restored"], c.notRestored);
+    // The history holds the same record on one line.
+    EXPECT_EQ(HistoryLines(HistoryFolder()).back(), report);
+  }
+}
+
+// A program-from-file run in the boot loader: no catalogue version, the mode named.
+TEST_F(RunReportTest, FromFileInTheBootLoader) {
+  m_setup.m_fromFile = true;
+  m_setup.m_detectMode = DETECT_BOOT_LOADER;
+  m_setup.m_load[COMPONENT_MAIN] = true;
+  m_setup.m_result[COMPONENT_MAIN] = "Error";
+  ASSERT_TRUE(WriteRunReport(m_setup));
+  const json record = HistoryLines(HistoryFolder()).at(0);
+  EXPECT_EQ(record["detect_mode"], "boot loader");
+  EXPECT_EQ(record["from_file"], true);
+  EXPECT_EQ(record["modules"][0]["version_loaded"], nullptr);
+  EXPECT_EQ(record["modules"][0]["result"], "Error");
+}
+
+// The run itself is over: a report that cannot be written is said, and the history still
+// gets the run.
+TEST_F(RunReportTest, AReportFileThatCannotBeWritten) {
+  const struct {
+    const char* name;
+    wxString path;
+    const char* reason;
+  } cases[] = {
+      {"no such folder", m_folder + "/missing/run.json", "No such file or directory"},
+      {"a folder", m_folder, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_setup.m_reportPath = c.path;
+    LogCapture log;
+    wxString message;
+    EXPECT_FALSE(WriteRunReport(m_setup, message));
+    EXPECT_EQ(message, "The run report could not be written to " + c.path + ": " + c.reason + ".");
+    EXPECT_TRUE(log.Contains("could not write run report " + c.path + ": " + c.reason));
+    EXPECT_FALSE(wxFileName::Exists(c.path + ".new"));
+  }
+  EXPECT_EQ(HistoryLines(HistoryFolder()).size(), 2u);
+}
+
+TEST_F(RunReportTest, HistoryGrowsByALinePerRunAndIsPrivate) {
+  m_setup.m_load[COMPONENT_DSP] = true;
+  m_setup.m_result[COMPONENT_DSP] = "Program OK";
+  ASSERT_TRUE(WriteRunReport(m_setup));
+  m_setup.m_result[COMPONENT_DSP] = "Erase Error";
+  ASSERT_TRUE(WriteRunReport(m_setup));
+  const std::vector<json> lines = HistoryLines(HistoryFolder());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["modules"][0]["result"], "Program OK");
+  EXPECT_EQ(lines[1]["modules"][0]["result"], "Erase Error");
+  EXPECT_FALSE(wxFileName::Exists(m_folder + "/run.json"));  // no report without "-report"
+
+  struct stat info {};
+  ASSERT_EQ(stat(HistoryFolder().fn_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((HistoryFolder() + "/history.jsonl").fn_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(RunReportTest, HistoryThatCannotBeWrittenIsSaid) {
+  // A file where the folder should be.
+  const wxString blocked = m_folder + "/blocked";
+  std::ofstream(blocked.fn_str()) << "x";
+  CSettingsBackup::SetFolderForTesting(blocked);
+  wxString message;
+  EXPECT_FALSE(WriteRunReport(m_setup, message));
+  EXPECT_EQ(message, "The run could not be added to the history in " + blocked +
+                         "/history.jsonl: " + blocked + " is not a folder.");
+}
+
+// What the unit answered and what a path holds need not be valid Unicode; the record stays
+// valid JSON with a replacement character in place of what cannot be encoded.
+TEST_F(RunReportTest, TextThatIsNotValidUnicode) {
+  const struct {
+    const char* name;
+    wxString text;
+  } cases[] = {
+      {"lone surrogate", wxString("SN") + wxUniChar(0xD800) + "1"},
+      {"past the last code point", wxString("SN") + wxUniChar(0x110000) + "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_setup.m_serialNumber = c.text;
+    m_setup.m_settingsBackupPath = "/home/" + c.text;
+    m_setup.m_reportPath = m_folder + "/unicode.json";
+    ASSERT_TRUE(WriteRunReport(m_setup));
+    const json report = json::parse(ReadFile(m_setup.m_reportPath));
+    EXPECT_EQ(report["serial_number"], "SN\uFFFD1");
+    EXPECT_EQ(report["settings_backup"], "/home/SN\uFFFD1");
+  }
+  // Control characters and quotes are escaped, not written raw.
+  m_setup.m_serialNumber = "A\"\t\x01";
+  ASSERT_TRUE(WriteRunReport(m_setup));
+  EXPECT_EQ(json::parse(ReadFile(m_setup.m_reportPath))["serial_number"], "A\"\t\x01");
+}
+
+// Local time with its offset, both signs and half hours.
+TEST_F(RunReportTest, TimesCarryTheirOffset) {
+  const char* const old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  const struct {
+    const char* tz;
+    const char* start;
+  } cases[] = {
+      {"IST-5:30", "2026-12-14T04:08:37+05:30"},
+      {"NST3:30", "2026-12-13T19:08:37-03:30"},
+      {"UTC0", "2026-12-13T22:38:37+00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz);
+    setenv("TZ", c.tz, 1);
+    tzset();
+    m_setup.m_runStarted = wxDateTime(static_cast<time_t>(1797201517));  // 22:38:37 UTC
+    ASSERT_TRUE(WriteRunReport(m_setup));
+    EXPECT_EQ(HistoryLines(HistoryFolder()).back()["start"], c.start);
+  }
+  if (old) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+TEST(UpgradeSetupTiming, RetriesKeepTheFirstStartAndTheLastResult) {
+  CUpgradeSetup setup;
+  setup.NoteComponentStarted(COMPONENT_LCD);
+  const auto first = setup.m_timing[COMPONENT_LCD].started;
+  setup.SetResult(COMPONENT_LCD, "Error");
+  setup.NoteComponentStarted(COMPONENT_LCD);  // a retry
+  setup.SetResult(COMPONENT_LCD, "Program OK");
+  const CUpgradeSetup::ComponentTiming& timing = setup.m_timing[COMPONENT_LCD];
+  EXPECT_EQ(timing.started, first);
+  EXPECT_TRUE(timing.hasFinished);
+  EXPECT_EQ(setup.m_result[COMPONENT_LCD], "Program OK");
+  // A new pass times afresh.
+  setup.StartRun();
+  EXPECT_FALSE(setup.m_timing[COMPONENT_LCD].hasStarted ||
+               setup.m_timing[COMPONENT_LCD].hasFinished);
+}
+
+}  // namespace
