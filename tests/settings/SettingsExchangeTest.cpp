@@ -259,8 +259,10 @@ TEST_F(SettingsExchangeTest, VanishedUnitEndsTheRestoreWithoutClaimingSuccess) {
   const SettingsRestoreOutcome outcome = CUnitSettings().Restore(
       port, [&](int percent) { progress.push_back(percent); }, true);
   EXPECT_EQ(outcome.unconfirmed, 763u);
+  // The port says once that its device went; the restore then ends at once.
   EXPECT_EQ(log.Messages(),
             (std::vector<wxString>{"restore user settings",
+                                   "the adapter on " + port.GetPortName() + " was disconnected",
                                    "restore user settings failed: cannot write to the port",
                                    "restore user settings incomplete: 763 of 763 settings not "
                                    "confirmed"}));
