@@ -63,6 +63,9 @@ void CConsoleHost::CatchInterrupt() {
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // Output whose reader has gone (a pager quit, a pipe closed) fails quietly; the signal
+  // would end the process in the middle of a load.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool CConsoleHost::Interrupted() { return g_interrupted != 0; }

@@ -98,6 +98,14 @@ load)
   not_in_log "result: LCD"
   run 3 -- -load video-vxp -dry-run
   in_out "names a module this unit does not have"
+  # Output into a pipe whose reader has gone (a pager quit early) does not end the load.
+  rm -f log.txt
+  sim_start "$unitsim" --flash-dir flash || exit 1
+  { timeout 300 "$cli" -com "$SIM_PTY" -load video </dev/null 2>err.txt; echo $? >status.txt; } |
+    true
+  sim_stop
+  [ "$(cat status.txt)" -eq 0 ] || fail "exit status $(cat status.txt) with its output gone"
+  in_log "result: Video: Program OK"
   ;;
 files)
   # Every file option, unattended with -fast; the simulated modules check each image's
