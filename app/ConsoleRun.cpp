@@ -271,7 +271,8 @@ int CConsoleRun::Summarize() {
             ? wxGetTranslation("Main firmware recovered successfully.  Please restart the "
                                "process to load firmware for the other modules.")
             : wxGetTranslation("A problem was encountered while attempting to recover the unit."));
-    return s.m_mainProgrammed ? kExitOk : kExitModuleFailed;
+    // Modules named besides the main firmware wait for the next run: not programmed.
+    return s.m_mainProgrammed && allOk ? kExitOk : kExitModuleFailed;
   }
   if (!any) {
     m_host.Print(wxGetTranslation("No modules were selected to load."));

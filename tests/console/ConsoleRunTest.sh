@@ -150,6 +150,14 @@ ROWS
   run 1 -- -lumora -lumora-start no -fast
   in_log "Lumora upgrade not started"
   not_in_log "start Lumora upgrade"
+  # A unit in its boot loader gets the main firmware only; the LCD named with it is left for
+  # the next run, so the status is not the one for every module programmed.
+  rm -f flash/main.bin
+  run 1 --boot-loader --id-code "$(od -An -tx1 "$blobs/mcu_id_code.bin" | tr -d ' \n')" -- \
+    -model q86 -mcu mcu.s28 -lcd lcd.hex -fast
+  in_log "result: Main: Program OK"
+  not_in_log "result: LCD"
+  same_flash expect-main.bin flash/main.bin
   ;;
 on-error)
   # The LCD loader never reports ready: each answer to the failure, without a terminal.
