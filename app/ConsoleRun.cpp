@@ -304,11 +304,20 @@ void CConsoleRun::WriteRecord() {
 int CConsoleRun::Interrupted() {
   wxLogMessage("interrupted by the user");
   const bool sending = m_host.TransferStarted();
+  // A programmer goes on after its module is loaded (the settle after the break, the main
+  // firmware's settings restore), and Ctrl-C can come there too.
+  const bool currentLoaded =
+      m_current >= 0 && m_setup.m_result[kProgrammers[m_current].component] == kResultOk;
   wxString state;
   if (m_current < 0) {
     state = m_setup.m_mainProgrammed
                 ? "The main firmware was loaded before; no module was being loaded."
                 : "No module was being loaded: the unit is as it was.";
+  } else if (currentLoaded) {
+    state = wxString::Format(
+        "The %s firmware was loaded completely before the run stopped; the modules after it "
+        "were not loaded. Run loader-cli again to load them.",
+        m_setup.m_selected.GetComponentName(kProgrammers[m_current].component));
   } else if (!sending) {
     state =
         "No firmware had been sent yet: the unit's firmware is unchanged. Switch the unit "

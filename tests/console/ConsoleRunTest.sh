@@ -229,6 +229,24 @@ interrupt)
   in_out "answered yes (-restore-backup)"
   in_log "result: DSP: Program OK"
   no_backups_left
+  # Ctrl-C once the main firmware is in, while the loader lets the unit settle: the run
+  # says the firmware is whole, not that the unit needs its boot loader.
+  sim_start "$unitsim" --flash-dir flash --main-version v1.00 || exit 1
+  "$cli" -com "$SIM_PTY" -load main,lcd >out.txt 2>err.txt </dev/null &
+  pid=$!
+  for _ in $(seq 600); do
+    grep -q "Main Firmware Loaded Successfully" out.txt && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -INT "$pid"
+  wait "$pid"
+  status=$?
+  sim_stop
+  [ "$status" -eq 4 ] || fail "exit status $status, not 4"
+  in_log "main upgrade completed successfully"
+  in_out "The Main firmware was loaded completely"
+  ! grep -q "incomplete" out.txt || fail "a whole main firmware is called incomplete"
   ;;
 four)
   # A bench of four units, each on its own port, programmed side by side from one folder:
