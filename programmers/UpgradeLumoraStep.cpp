@@ -41,7 +41,3 @@ void* CUpgradeLumoraStep::Entry() {
   if (target != CModuleTransfer::kStopped) RequestStep(target);
   return nullptr;
 }
-
-bool CUpgradeLumoraStep::RunUpgrade() {
-  return Lumora().runUpgrade(*m_setup, *m_transfer, m_host.get());
-}
