@@ -65,6 +65,10 @@ plan)
   in_log "console options: -dry-run"
   not_in_log "Main.Upgrade"
   not_in_log "download boot loader"
+  # A unit that answers with an escape sequence does not get it to the terminal.
+  run 0 --serial $'Q86-\e]2;title\a7' -- -dry-run
+  in_out "serial number Q86-?]2;title?7"
+  ! grep -q $'[\e\a]' out.txt || fail "the unit's control characters reached the output"
   ;;
 outdated)
   # Main, LCD and DSP are outdated: the main firmware with the settings saved, backed up
