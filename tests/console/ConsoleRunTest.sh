@@ -47,6 +47,16 @@ same_flash() {
   differences=$(cmp -l "$1" "$2" 2>&1 | awk '$1 < 262105 || $1 > 262108' | wc -l)
   [ "$differences" -eq 0 ] || fail "$2 differs from $1 in $differences bytes"
 }
+# wait_out <pid> <pattern>: true once out.txt has a line matching pattern; false when the run
+# ends first or after a minute.
+wait_out() {
+  for _ in $(seq 600); do
+    grep -q "$2" out.txt && return 0
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "$2" out.txt
+}
 # The settings backups in the data folder (the run history beside them is not one).
 backups() { find data -type f ! -name history.jsonl 2>/dev/null; }
 no_backups_left() {
@@ -207,12 +217,7 @@ interrupt)
   "$cli" -com "$SIM_PTY" -mcu mcu.s28 >out.txt 2>err.txt </dev/null &
   pid=$!
   # A tenth of the image sent: well inside the transfer, which takes about 25 s.
-  for _ in $(seq 600); do
-    grep -q "Main *10%" out.txt && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -q "Main *10%" out.txt || fail "no transfer was seen under way"
+  wait_out "$pid" "Main *10%" || fail "no transfer was seen under way"
   kill -INT "$pid"
   wait "$pid"
   status=$?
@@ -238,11 +243,7 @@ interrupt)
   sim_start "$unitsim" --flash-dir flash --main-version v1.00 || exit 1
   "$cli" -com "$SIM_PTY" -load main,lcd >out.txt 2>err.txt </dev/null &
   pid=$!
-  for _ in $(seq 600); do
-    grep -q "Main Firmware Loaded Successfully" out.txt && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_out "$pid" "Main Firmware Loaded Successfully" || fail "no main firmware was seen loaded"
   kill -INT "$pid"
   wait "$pid"
   status=$?
