@@ -27,6 +27,21 @@ constexpr int kPlainStepPercent = 10;
 
 wxString FirstLine(const wxString& text) { return text.BeforeFirst('\n'); }
 
+// What the unit reports (its serial number, versions, build) and names of files reach the
+// terminal: a control character among them, an escape sequence above all, is shown as "?"
+// instead of acting on the terminal. Line ends and tabs stay.
+wxString Printable(const wxString& text) {
+  wxString shown;
+  shown.reserve(text.length());
+  for (const wxUniChar c : text) {
+    const wxUniChar::value_type code = c.GetValue();
+    const bool control =
+        (code < 0x20 && code != '\n' && code != '\t') || (code >= 0x7F && code < 0xA0);
+    shown += control ? wxUniChar('?') : c;
+  }
+  return shown;
+}
+
 // The caption of the question after a failed module, which -on-error answers.
 wxString RetryCaption() { return wxGetTranslation("Firmware Load Error - Retry?"); }
 
@@ -63,6 +78,9 @@ void CConsoleHost::CatchInterrupt() {
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // Output whose reader has gone (a pager quit, a pipe closed) fails quietly; the signal
+  // would end the process in the middle of a load.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool CConsoleHost::Interrupted() { return g_interrupted != 0; }
@@ -79,7 +97,7 @@ void CConsoleHost::EndProgressLine() {
 
 void CConsoleHost::Print(const wxString& text) {
   EndProgressLine();
-  Write(text + "\n");
+  Write(Printable(text) + "\n");
 }
 
 void CConsoleHost::BeginTask(const wxString& name) {
@@ -228,7 +246,7 @@ int CConsoleHost::Ask(const wxString& message, const wxString& caption, long sty
              << "[" << choices[i].word[0] << "]" << (choices[i].word + 1);
     }
     prompt = choices.empty() ? wxString("Press Enter. ") : prompt + "? ";
-    Write("\n" + caption + "\n" + message + "\n");
+    Write("\n" + caption + "\n" + Printable(message) + "\n");
     wxString answer;
     while (Prompt(prompt, answer)) {
       if (choices.empty()) return wxOK;

@@ -22,7 +22,7 @@ class CConsoleHost : public CStepHost, public CLumoraView {
   CConsoleHost(const ConsoleOptions& options, FILE* out, bool interactive, bool liveProgress);
 
   // Makes the first SIGINT or SIGTERM stop the run between blocks; a second one ends the
-  // process at once.
+  // process at once. A closed standard output or error no longer ends it (SIGPIPE).
   static void CatchInterrupt();
   static bool Interrupted();
 

@@ -271,7 +271,8 @@ int CConsoleRun::Summarize() {
             ? wxGetTranslation("Main firmware recovered successfully.  Please restart the "
                                "process to load firmware for the other modules.")
             : wxGetTranslation("A problem was encountered while attempting to recover the unit."));
-    return s.m_mainProgrammed ? kExitOk : kExitModuleFailed;
+    // Modules named besides the main firmware wait for the next run: not programmed.
+    return s.m_mainProgrammed && allOk ? kExitOk : kExitModuleFailed;
   }
   if (!any) {
     m_host.Print(wxGetTranslation("No modules were selected to load."));
@@ -303,11 +304,20 @@ void CConsoleRun::WriteRecord() {
 int CConsoleRun::Interrupted() {
   wxLogMessage("interrupted by the user");
   const bool sending = m_host.TransferStarted();
+  // A programmer goes on after its module is loaded (the settle after the break, the main
+  // firmware's settings restore), and Ctrl-C can come there too.
+  const bool currentLoaded =
+      m_current >= 0 && m_setup.m_result[kProgrammers[m_current].component] == kResultOk;
   wxString state;
   if (m_current < 0) {
     state = m_setup.m_mainProgrammed
                 ? "The main firmware was loaded before; no module was being loaded."
                 : "No module was being loaded: the unit is as it was.";
+  } else if (currentLoaded) {
+    state = wxString::Format(
+        "The %s firmware was loaded completely before the run stopped; the modules after it "
+        "were not loaded. Run loader-cli again to load them.",
+        m_setup.m_selected.GetComponentName(kProgrammers[m_current].component));
   } else if (!sending) {
     state =
         "No firmware had been sent yet: the unit's firmware is unchanged. Switch the unit "

@@ -31,7 +31,3 @@ void* CProgrammerStep::Entry() {
   if (target != CModuleTransfer::kStopped) RequestStep(target);
   return nullptr;
 }
-
-bool CProgrammerStep::RunUpgrade() {
-  return m_entry.runUpgrade != nullptr && m_entry.runUpgrade(*m_setup, *m_transfer, nullptr);
-}

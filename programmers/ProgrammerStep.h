@@ -20,8 +20,6 @@ class CProgrammerStep : public CUpgradeStep {
   wxWindow* CreatePanel(wxWindow* parent) override;
   // Worker thread: the programmer with its retries, then the step it names.
   void* Entry() override;
-  // Worker thread: one attempt (not for the main firmware, which has its own sequence).
-  bool RunUpgrade() override;
 
  protected:
   explicit CProgrammerStep(const ProgrammerEntry& entry) : m_entry(entry) {}

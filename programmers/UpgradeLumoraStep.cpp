@@ -42,7 +42,3 @@ void* CUpgradeLumoraStep::Entry() {
   if (target != CModuleTransfer::kStopped) RequestStep(target);
   return nullptr;
 }
-
-bool CUpgradeLumoraStep::RunUpgrade() {
-  return Lumora().runUpgrade(*m_setup, *m_transfer, m_host.get());
-}

@@ -20,8 +20,6 @@ class CUpgradeLumoraStep : public CUpgradeStep {
   wxWindow* CreatePanel(wxWindow* parent) override;
   // Worker thread: the card dialogue with the common retry question, then the next step.
   void* Entry() override;
-  // Worker thread: one attempt of the card dialogue.
-  bool RunUpgrade() override;
 
  private:
   LumoraPanel* m_lumora = nullptr;

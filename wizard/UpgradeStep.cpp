@@ -42,8 +42,6 @@ bool CUpgradeStep::CanGoBack() { return false; }
 
 bool CUpgradeStep::CanGoForward() { return false; }
 
-bool CUpgradeStep::RunUpgrade() { return false; }
-
 void CUpgradeStep::Post(wxEvent* event) {
   std::lock_guard<std::mutex> lock(m_lock);
   if (m_target == nullptr || m_cancelled || m_linkClosed) {

@@ -70,8 +70,6 @@ class CUpgradeStep : public wxObject, public wxThread {
   virtual int GetPreviousStep();
   virtual bool CanGoBack();
   virtual bool CanGoForward();
-  // Worker thread: the module programming routine of programmer steps.
-  virtual bool RunUpgrade();
 
   // Bridge: act directly on the GUI thread, post to m_target from the worker. Events are
   // handled in posting order; nothing is posted once the wizard is closing or after the

@@ -47,6 +47,16 @@ same_flash() {
   differences=$(cmp -l "$1" "$2" 2>&1 | awk '$1 < 262105 || $1 > 262108' | wc -l)
   [ "$differences" -eq 0 ] || fail "$2 differs from $1 in $differences bytes"
 }
+# wait_out <pid> <pattern>: true once out.txt has a line matching pattern; false when the run
+# ends first or after a minute.
+wait_out() {
+  for _ in $(seq 600); do
+    grep -q "$2" out.txt && return 0
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "$2" out.txt
+}
 # The settings backups in the data folder (the run history beside them is not one).
 backups() { find data -type f ! -name history.jsonl 2>/dev/null; }
 no_backups_left() {
@@ -65,6 +75,10 @@ plan)
   in_log "console options: -dry-run"
   not_in_log "Main.Upgrade"
   not_in_log "download boot loader"
+  # A unit that answers with an escape sequence does not get it to the terminal.
+  run 0 --serial $'Q86-\e]2;title\a7' -- -dry-run
+  in_out "serial number Q86-?]2;title?7"
+  ! grep -q $'[\e\a]' out.txt || fail "the unit's control characters reached the output"
   ;;
 outdated)
   # Main, LCD and DSP are outdated: the main firmware with the settings saved, backed up
@@ -98,6 +112,14 @@ load)
   not_in_log "result: LCD"
   run 3 -- -load video-vxp -dry-run
   in_out "names a module this unit does not have"
+  # Output into a pipe whose reader has gone (a pager quit early) does not end the load.
+  rm -f log.txt
+  sim_start "$unitsim" --flash-dir flash || exit 1
+  { timeout 300 "$cli" -com "$SIM_PTY" -load video </dev/null 2>err.txt; echo $? >status.txt; } |
+    true
+  sim_stop
+  [ "$(cat status.txt)" -eq 0 ] || fail "exit status $(cat status.txt) with its output gone"
+  in_log "result: Video: Program OK"
   ;;
 files)
   # Every file option, unattended with -fast; the simulated modules check each image's
@@ -142,6 +164,14 @@ ROWS
   run 1 -- -lumora -lumora-start no -fast
   in_log "Lumora upgrade not started"
   not_in_log "start Lumora upgrade"
+  # A unit in its boot loader gets the main firmware only; the LCD named with it is left for
+  # the next run, so the status is not the one for every module programmed.
+  rm -f flash/main.bin
+  run 1 --boot-loader --id-code "$(od -An -tx1 "$blobs/mcu_id_code.bin" | tr -d ' \n')" -- \
+    -model q86 -mcu mcu.s28 -lcd lcd.hex -fast
+  in_log "result: Main: Program OK"
+  not_in_log "result: LCD"
+  same_flash expect-main.bin flash/main.bin
   ;;
 on-error)
   # The LCD loader never reports ready: each answer to the failure, without a terminal.
@@ -187,12 +217,7 @@ interrupt)
   "$cli" -com "$SIM_PTY" -mcu mcu.s28 >out.txt 2>err.txt </dev/null &
   pid=$!
   # A tenth of the image sent: well inside the transfer, which takes about 25 s.
-  for _ in $(seq 600); do
-    grep -q "Main *10%" out.txt && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -q "Main *10%" out.txt || fail "no transfer was seen under way"
+  wait_out "$pid" "Main *10%" || fail "no transfer was seen under way"
   kill -INT "$pid"
   wait "$pid"
   status=$?
@@ -213,6 +238,20 @@ interrupt)
   in_out "answered yes (-restore-backup)"
   in_log "result: DSP: Program OK"
   no_backups_left
+  # Ctrl-C once the main firmware is in, while the loader lets the unit settle: the run
+  # says the firmware is whole, not that the unit needs its boot loader.
+  sim_start "$unitsim" --flash-dir flash --main-version v1.00 || exit 1
+  "$cli" -com "$SIM_PTY" -load main,lcd >out.txt 2>err.txt </dev/null &
+  pid=$!
+  wait_out "$pid" "Main Firmware Loaded Successfully" || fail "no main firmware was seen loaded"
+  kill -INT "$pid"
+  wait "$pid"
+  status=$?
+  sim_stop
+  [ "$status" -eq 4 ] || fail "exit status $status, not 4"
+  in_log "main upgrade completed successfully"
+  in_out "The Main firmware was loaded completely"
+  ! grep -q "incomplete" out.txt || fail "a whole main firmware is called incomplete"
   ;;
 four)
   # A bench of four units, each on its own port, programmed side by side from one folder:

@@ -1,5 +1,5 @@
 // A simulated unit with the display controller, the LW82 board and the LW82R board, and
-// one call that runs any of their programmers once, as its step's RunUpgrade does.
+// one call that runs any of their programmers once, as one attempt of its step does.
 #pragma once
 
 #include <wx/string.h>
