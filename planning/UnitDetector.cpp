@@ -333,6 +333,7 @@ CUnitDetector::ReadOutResult CUnitDetector::ReadOut() {
     LogVersions();
     unit.SetDspFromConfig();
     if (unit.m_buildKey.empty()) {
+      m_setup.m_buildAssumed = true;
       unit.ParseBuildKey(kFallbackBuildKey);
       wxLogMessage("build string: %s", unit.m_buildKey);
     }

@@ -14,6 +14,7 @@ void CUpgradeSetup::ResetState() {
   m_mainProgrammed = false;
   m_unit.Reset();
   m_serialNumber.clear();
+  m_buildAssumed = false;
   m_selected.Reset();
   m_settings.Reset();
   m_settingsBackupPath.clear();

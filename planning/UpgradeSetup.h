@@ -77,6 +77,9 @@ class CUpgradeSetup {
   wxString m_preselectedPort;
   CBuildInfo m_unit;      // as the unit reported it
   wxString m_serialNumber;  // the unit's "Main.Serial" answer; empty when not asked or none
+  // The unit named no build the loader knows, so detection assumed one: its hardware needs a
+  // person's confirmation before anything is loaded for it.
+  bool m_buildAssumed = false;
   CBuildInfo m_selected;  // the hardware to load firmware for
   bool m_load[COMPONENT_COUNT] = {};  // indexed by ComponentKind, as m_result
   wxString m_result[COMPONENT_COUNT];

@@ -318,6 +318,10 @@ input)
   in_out "No unit was found."
   run 3 --boot-loader -- -dry-run
   in_out "Give it with -model"
+  # A build the loader does not know: nothing is planned for a guessed one.
+  run 3 --build Q86_NOSUCH -- -load dsp
+  in_out "reports a build the loader does not know"
+  not_in_log "download boot loader"
   run 0 --boot-loader -- -model q86 -dry-run
   in_out "load: the unit has no working main firmware"
   "$cli" --help >out.txt 2>err.txt
