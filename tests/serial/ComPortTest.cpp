@@ -475,12 +475,15 @@ TEST(ComPortVanished, EndsTheWaitUnderWayAndFailsAtOnceAfter) {
       line.SendAt({{c.hangUpAfterMs, kHangUp}});
     }
     // The wait ends with the hang-up, and a poll that spun on it would burn the whole wait.
+    // The operation and its log line cost a little whatever the wait (more in a sanitizer
+    // build), which a spin over the 300 ms wait far exceeds.
+    constexpr double kFixedCostMs = 20;
     const double cpuBeforeMs = ThreadCpuMs();
     const auto start = Clock::now();
     EXPECT_FALSE(c.operation(vanishing)) << c.name;
     const long long wallMs = MsSince(start);
     EXPECT_LT(wallMs, kLongTimeoutMs) << c.name;
-    EXPECT_LE(ThreadCpuMs() - cpuBeforeMs, wallMs * 0.5 + 1) << c.name;
+    EXPECT_LE(ThreadCpuMs() - cpuBeforeMs, wallMs * 0.5 + kFixedCostMs) << c.name;
     EXPECT_TRUE(vanishing.LostDevice()) << c.name;
 
     // From now on nothing waits: every read and write fails at once.
