@@ -1,7 +1,8 @@
-// The loader's start-up against a wxWidgets program that only opens an empty dialog, both
-// spawned alternately on one display: time from spawn to the first window mapped (seen by
-// this process as an X MapNotify) and to the first idle of an event loop (reported by the
-// probe linked into both), and each child's peak RSS. Needs a display: run under xvfb-run.
+// The loader's start-up against two wxWidgets programs spawned in turn on one display: one
+// that only opens an empty dialog, and one that only shows the loader's first window built
+// from toolkit calls. For each: time from spawn to the first window mapped (seen by this
+// process as an X MapNotify) and to the first idle of an event loop (reported by the probe
+// linked into all three), and the child's peak RSS. Needs a display: run under xvfb-run.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -114,16 +115,18 @@ bool TimeStart(MapWatcher& watcher, const char* exe, StartFigures& figures) {
 
 using benchsupport::Median;
 
-// Alternate spawns, so machine load hits both programs alike; medians resist the occasional
+// Alternate spawns, so machine load hits all programs alike; medians resist the occasional
 // slow start on a shared machine.
 void BM_FirstWindow(benchmark::State& state) {
   MapWatcher watcher;
   if (!watcher.IsOk()) return state.SkipWithError("no display (run under xvfb-run -a)");
-  std::vector<StartFigures> empty, loader;
+  std::vector<StartFigures> empty, licence, loader;
   for (auto _ : state) {
     empty.emplace_back();
+    licence.emplace_back();
     loader.emplace_back();
     if (!TimeStart(watcher, EMPTY_DIALOG, empty.back()) ||
+        !TimeStart(watcher, LICENCE_DIALOG, licence.back()) ||
         !TimeStart(watcher, LOADER_PROBE, loader.back())) {
       return state.SkipWithError("a program showed no window in time");
     }
@@ -135,16 +138,23 @@ void BM_FirstWindow(benchmark::State& state) {
     return Median(values);
   };
   const double emptyMappedMs = median(empty, &StartFigures::mappedNs) / 1e6;
+  const double licenceMappedMs = median(licence, &StartFigures::mappedNs) / 1e6;
   const double loaderMappedMs = median(loader, &StartFigures::mappedNs) / 1e6;
   const double emptyIdleMs = median(empty, &StartFigures::idleNs) / 1e6;
+  const double licenceIdleMs = median(licence, &StartFigures::idleNs) / 1e6;
   const double loaderIdleMs = median(loader, &StartFigures::idleNs) / 1e6;
   state.counters["empty_mapped_ms"] = emptyMappedMs;
+  state.counters["licence_mapped_ms"] = licenceMappedMs;
   state.counters["loader_mapped_ms"] = loaderMappedMs;
   state.counters["mapped_gap_ms"] = loaderMappedMs - emptyMappedMs;
+  state.counters["mapped_over_licence_ms"] = loaderMappedMs - licenceMappedMs;
   state.counters["empty_idle_ms"] = emptyIdleMs;
+  state.counters["licence_idle_ms"] = licenceIdleMs;
   state.counters["loader_idle_ms"] = loaderIdleMs;
   state.counters["idle_gap_ms"] = loaderIdleMs - emptyIdleMs;
+  state.counters["idle_over_licence_ms"] = loaderIdleMs - licenceIdleMs;
   state.counters["empty_peak_rss_kb"] = median(empty, &StartFigures::peakRssKb);
+  state.counters["licence_peak_rss_kb"] = median(licence, &StartFigures::peakRssKb);
   state.counters["loader_peak_rss_kb"] = median(loader, &StartFigures::peakRssKb);
 }
 
