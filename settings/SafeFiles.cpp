@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/filename.h>
+#include <wx/utils.h>
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -124,9 +126,11 @@ bool WriteAndClose(int fd, const std::string& bytes, wxString& reason) {
 
 bool WriteWholeFile(const wxString& path, const std::string& bytes, wxString& reason) {
   const SystemPath final = ToSystemPath(path);
-  const SystemPath temporary = ToSystemPath(path + ".new");
-  // One left by a run that died mid-write is ours to replace.
-  RemoveSystemPath(temporary);
+  // Two writers of one path (two loaders given the same report file) each have their own
+  // temporary file, so neither removes or moves the other's half-written one.
+  static std::atomic<unsigned> writes{0};
+  const SystemPath temporary =
+      ToSystemPath(wxString::Format("%s.new-%lu-%u", path, wxGetProcessId(), writes++));
   const int fd = OpenSystemPath(temporary, kCreateNewFlags, kReportMode);
   if (fd < 0) {
     reason = SystemReason(errno);

@@ -206,7 +206,9 @@ TEST_F(RunReportTest, AReportFileThatCannotBeWritten) {
     EXPECT_FALSE(WriteRunReport(m_setup, message));
     EXPECT_EQ(message, "The run report could not be written to " + c.path + ": " + c.reason + ".");
     EXPECT_TRUE(log.Contains("could not write run report " + c.path + ": " + c.reason));
-    EXPECT_FALSE(wxFileName::Exists(c.path + ".new"));
+    // No temporary file is left beside it.
+    const wxFileName target(c.path);
+    EXPECT_TRUE(wxFindFirstFile(target.GetPath() + "/" + target.GetFullName() + ".new*").empty());
   }
   EXPECT_EQ(HistoryLines(HistoryFolder()).size(), 2u);
 }
