@@ -14,9 +14,10 @@
 
 namespace {
 
+// The signal that stopped the run, 0 while none has.
 volatile sig_atomic_t g_interrupted = 0;
 
-void OnInterrupt(int) { g_interrupted = 1; }
+void OnInterrupt(int signal) { g_interrupted = signal; }
 
 // Waits are cut into slices this long, so Ctrl-C ends them soon.
 constexpr int kPauseSliceMs = 50;
@@ -78,12 +79,17 @@ void CConsoleHost::CatchInterrupt() {
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  struct sigaction hangUp = {};
+  sigaction(SIGHUP, nullptr, &hangUp);
+  if (hangUp.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
   // Output whose reader has gone (a pager quit, a pipe closed) fails quietly; the signal
   // would end the process in the middle of a load.
   signal(SIGPIPE, SIG_IGN);
 }
 
 bool CConsoleHost::Interrupted() { return g_interrupted != 0; }
+
+bool CConsoleHost::HungUp() { return g_interrupted == SIGHUP; }
 
 void CConsoleHost::Write(const wxString& text) {
   std::fputs(text.utf8_str(), m_out);

@@ -21,10 +21,14 @@ class CConsoleHost : public CStepHost, public CLumoraView {
   // input; liveProgress: out is a terminal, so the progress line is redrawn in place.
   CConsoleHost(const ConsoleOptions& options, FILE* out, bool interactive, bool liveProgress);
 
-  // Makes the first SIGINT or SIGTERM stop the run between blocks; a second one ends the
-  // process at once. A closed standard output or error no longer ends it (SIGPIPE).
+  // Makes the first SIGINT, SIGTERM or SIGHUP (the terminal closed, a dropped remote
+  // session) stop the run between blocks; a second one ends the process at once. A SIGHUP
+  // the loader was started to ignore (nohup) stays ignored, so such a run goes on to its end.
+  // A closed standard output or error no longer ends it (SIGPIPE).
   static void CatchInterrupt();
   static bool Interrupted();
+  // True when the run was stopped because its terminal went away, not by a person.
+  static bool HungUp();
 
   // What the progress line names: "Main", "Detecting" ...; a new module starts a new line.
   void BeginTask(const wxString& name);

@@ -161,6 +161,8 @@ wxString ConsoleHelpText() {
   text << "\n"
           "Questions are asked on the terminal when standard input is one; otherwise the\n"
           "options above answer them. Ctrl-C stops between blocks and says how to recover.\n"
+          "A closed terminal (a dropped remote session) stops a run the same way, and the\n"
+          "log says so; started under nohup, a run goes on to its end without its terminal.\n"
           "\n"
           "Exit status:\n";
   text << wxString::Format("  %d  every selected module was programmed (or nothing needed it)\n",
@@ -169,6 +171,6 @@ wxString ConsoleHelpText() {
        << wxString::Format("  %d  no unit was found\n", kExitNoUnit)
        << wxString::Format("  %d  bad input: an option, a file or a missing -model\n",
                            kExitBadInput)
-       << wxString::Format("  %d  cancelled (Ctrl-C)\n", kExitCancelled);
+       << wxString::Format("  %d  cancelled (Ctrl-C, or the terminal closed)\n", kExitCancelled);
   return text;
 }

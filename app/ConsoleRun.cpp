@@ -312,7 +312,9 @@ void CConsoleRun::WriteRecord() {
 }
 
 int CConsoleRun::Interrupted() {
-  wxLogMessage("interrupted by the user");
+  // Nobody reads the terminal after a hang-up: the log and the record say what happened.
+  wxLogMessage(CConsoleHost::HungUp() ? "interrupted: the terminal was closed"
+                                      : "interrupted by the user");
   const bool sending = m_host.TransferStarted();
   // A programmer goes on after its module is loaded (the settle after the break, the main
   // firmware's settings restore), and Ctrl-C can come there too.

@@ -252,6 +252,33 @@ interrupt)
   in_log "main upgrade completed successfully"
   in_out "The Main firmware was loaded completely"
   ! grep -q "incomplete" out.txt || fail "a whole main firmware is called incomplete"
+  # The terminal closing (a dropped remote session) stops the run between blocks too; nobody
+  # reads the terminal any more, so the log says why and what state the unit is in.
+  srec_cat -generate 0x0C0000 0x0C8000 -repeat-string 'hang-up main. ' \
+    -o small.s28 -Motorola -address-length=3
+  sim_start "$unitsim" --pace 115200 --flash-dir flash || exit 1
+  "$cli" -com "$SIM_PTY" -mcu small.s28 -fast >out.txt 2>err.txt </dev/null &
+  pid=$!
+  wait_out "$pid" "Main *10%" || fail "no transfer was seen under way"
+  kill -HUP "$pid"
+  wait "$pid"
+  status=$?
+  sim_stop
+  [ "$status" -eq 4 ] || fail "exit status $status after a hang-up, not 4"
+  in_log "interrupted: the terminal was closed"
+  in_log "main firmware is incomplete"
+  # Started under nohup, the same signal leaves the load to go on to its end (the unit's
+  # restart after it leaves time for the signal when the line is not paced).
+  sim_start "$unitsim" --flash-dir flash || exit 1
+  nohup "$cli" -com "$SIM_PTY" -mcu small.s28 -fast >out.txt 2>err.txt </dev/null &
+  pid=$!
+  wait_out "$pid" "Main *[0-9]*%" || fail "no transfer was seen under way"
+  kill -HUP "$pid" || fail "the run ended before the hang-up was sent"
+  wait "$pid"
+  status=$?
+  sim_stop
+  [ "$status" -eq 0 ] || fail "exit status $status under nohup, not 0"
+  in_log "result: Main: Program OK"
   ;;
 four)
   # A bench of four units, each on its own port, programmed side by side from one folder:
