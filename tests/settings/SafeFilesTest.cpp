@@ -28,13 +28,16 @@ TEST(SafeFilesTest, TwoWritersOfOnePathEachLandWhole) {
   wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
   ASSERT_TRUE(wxFileName::Mkdir(folder));
   const wxString path = folder + "/run.json";
+  // A string of each writer's own: the toolkit caches a string's converted bytes in the
+  // string, so one string is not to be shared by two threads.
+  const wxString paths[] = {folder + "/run.json", folder + "/run.json"};
   const std::string contents[] = {std::string(64 * 1024, 'a'), std::string(48 * 1024, 'b')};
 
   int failures[2] = {0, 0};
   auto writer = [&](int which) {
     for (int i = 0; i < kWritesEach; ++i) {
       wxString reason;
-      if (!safefiles::WriteWholeFile(path, contents[which], reason)) ++failures[which];
+      if (!safefiles::WriteWholeFile(paths[which], contents[which], reason)) ++failures[which];
     }
   };
   std::thread first(writer, 0), second(writer, 1);
