@@ -3,7 +3,8 @@
 // against the protocol limit (the bytes both ways in that time at the line rate plus the
 // 100 ms the unit is given before the loader), the process's CPU time in that time as a
 // share of it, and the process's peak memory; and four units loaded side by side against
-// one alone.
+// one alone. The loaders run in a scratch folder that is also their data folder, so their log
+// files and run history never reach the user's own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +54,28 @@ double ProcessCpuSeconds(pid_t pid) {
   return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
+// A folder under /tmp for the benchmark's loaders, removed with what they wrote at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = "/tmp/loader_console_bench_XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+const ScratchFolder& Scratch() {
+  static const ScratchFolder folder;
+  return folder;
+}
+
 // One simulated unit paced at the line rate and the console loader loading its main firmware
 // as a separate process; the unit's service thread marks the load's start and end.
 class PacedMainLoad {
@@ -82,13 +106,24 @@ class PacedMainLoad {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    if (Scratch().Path().empty()) return false;
+    std::vector<std::string> environment = {"XDG_DATA_HOME=" + Scratch().Path()};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (std::strncmp(*variable, "XDG_DATA_HOME=", 14) != 0) environment.push_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, Scratch().Path().c_str());
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     std::lock_guard<std::mutex> hold(m_lock);
     m_boot = m_checksum = Mark{};
-    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+      m_pid = -1;
+    }
     posix_spawn_file_actions_destroy(&actions);
     return m_pid > 0;
   }
