@@ -57,6 +57,29 @@ wait_out() {
   done
   grep -q "$2" out.txt
 }
+# signalled_run <signal> <pattern> <expected status> <unitsim options...> -- <loader-cli
+# options...>: one run against a fresh unit, sent signal once out.txt has a line matching
+# pattern; $launch, when set, starts loader-cli (nohup).
+signalled_run() {
+  local signal=$1 pattern=$2 expected=$3 sim_options=() pid status
+  shift 3
+  while [ "$1" != "--" ]; do
+    sim_options+=("$1")
+    shift
+  done
+  shift
+  rm -f log.txt
+  sim_start "$unitsim" --flash-dir flash "${sim_options[@]}" ||
+    { fail "the simulated unit did not start"; return 1; }
+  ${launch:-} "$cli" -com "$SIM_PTY" "$@" >out.txt 2>err.txt </dev/null &
+  pid=$!
+  wait_out "$pid" "$pattern" || fail "\"$pattern\" was never printed"
+  kill -"$signal" "$pid" || fail "the run ended before SIG$signal was sent"
+  wait "$pid"
+  status=$?
+  sim_stop
+  [ "$status" -eq "$expected" ] || fail "exit status $status after SIG$signal, not $expected"
+}
 # The settings backups in the data folder (the run history beside them is not one).
 backups() { find data -type f ! -name history.jsonl 2>/dev/null; }
 no_backups_left() {
@@ -213,16 +236,8 @@ interrupt)
   # between blocks, leaves the settings backup, restores nothing and says how to recover.
   srec_cat -generate 0x0C0000 0x0F0000 -repeat-string 'console main. ' \
     -o mcu.s28 -Motorola -address-length=3
-  sim_start "$unitsim" --pace 115200 --flash-dir flash || exit 1
-  "$cli" -com "$SIM_PTY" -mcu mcu.s28 >out.txt 2>err.txt </dev/null &
-  pid=$!
   # A tenth of the image sent: well inside the transfer, which takes about 25 s.
-  wait_out "$pid" "Main *10%" || fail "no transfer was seen under way"
-  kill -INT "$pid"
-  wait "$pid"
-  status=$?
-  sim_stop
-  [ "$status" -eq 4 ] || fail "exit status $status, not 4"
+  signalled_run INT "Main *10%" 4 --pace 115200 -- -mcu mcu.s28
   in_log "interrupted by the user"
   in_log "user settings saved to"
   not_in_log "Restoring"
@@ -240,15 +255,7 @@ interrupt)
   no_backups_left
   # Ctrl-C once the main firmware is in, while the loader lets the unit settle: the run
   # says the firmware is whole, not that the unit needs its boot loader.
-  sim_start "$unitsim" --flash-dir flash --main-version v1.00 || exit 1
-  "$cli" -com "$SIM_PTY" -load main,lcd >out.txt 2>err.txt </dev/null &
-  pid=$!
-  wait_out "$pid" "Main Firmware Loaded Successfully" || fail "no main firmware was seen loaded"
-  kill -INT "$pid"
-  wait "$pid"
-  status=$?
-  sim_stop
-  [ "$status" -eq 4 ] || fail "exit status $status, not 4"
+  signalled_run INT "Main Firmware Loaded Successfully" 4 --main-version v1.00 -- -load main,lcd
   in_log "main upgrade completed successfully"
   in_out "The Main firmware was loaded completely"
   ! grep -q "incomplete" out.txt || fail "a whole main firmware is called incomplete"
@@ -256,28 +263,12 @@ interrupt)
   # reads the terminal any more, so the log says why and what state the unit is in.
   srec_cat -generate 0x0C0000 0x0C8000 -repeat-string 'hang-up main. ' \
     -o small.s28 -Motorola -address-length=3
-  sim_start "$unitsim" --pace 115200 --flash-dir flash || exit 1
-  "$cli" -com "$SIM_PTY" -mcu small.s28 -fast >out.txt 2>err.txt </dev/null &
-  pid=$!
-  wait_out "$pid" "Main *10%" || fail "no transfer was seen under way"
-  kill -HUP "$pid"
-  wait "$pid"
-  status=$?
-  sim_stop
-  [ "$status" -eq 4 ] || fail "exit status $status after a hang-up, not 4"
+  signalled_run HUP "Main *10%" 4 --pace 115200 -- -mcu small.s28 -fast
   in_log "interrupted: the terminal was closed"
   in_log "main firmware is incomplete"
   # Started under nohup, the same signal leaves the load to go on to its end (the unit's
   # restart after it leaves time for the signal when the line is not paced).
-  sim_start "$unitsim" --flash-dir flash || exit 1
-  nohup "$cli" -com "$SIM_PTY" -mcu small.s28 -fast >out.txt 2>err.txt </dev/null &
-  pid=$!
-  wait_out "$pid" "Main *[0-9]*%" || fail "no transfer was seen under way"
-  kill -HUP "$pid" || fail "the run ended before the hang-up was sent"
-  wait "$pid"
-  status=$?
-  sim_stop
-  [ "$status" -eq 0 ] || fail "exit status $status under nohup, not 0"
+  launch=nohup signalled_run HUP "Main *[0-9]*%" 0 -- -mcu small.s28 -fast
   in_log "result: Main: Program OK"
   ;;
 four)
