@@ -61,16 +61,6 @@ int CConsoleRun::Run() {
   if (m_setup.m_detectMode != DETECT_NORMAL && !m_setup.m_fromFile && !ChooseRecoveryHardware()) {
     return kExitBadInput;
   }
-  if (m_setup.m_buildAssumed && !m_setup.m_fromFile) {
-    // Firmware chosen for a guessed build could be another model's; the wizard shows the
-    // guess on its hardware page, here nobody would see it.
-    wxLogMessage("unknown build: nothing planned");
-    m_host.Print(wxString::Format(
-        "The unit on %s reports a build the loader does not know, so its hardware cannot be "
-        "told. Choose it in the wizard (loader), or load files with their options.",
-        m_setup.m_portName));
-    return kExitBadInput;
-  }
   if (!ChooseComponents()) return kExitBadInput;
   PrintPlan();
   if (m_options.dryRun) {
@@ -120,6 +110,17 @@ bool CConsoleRun::ChooseComponents() {
       if (m_setup.m_load[kind]) m_why[kind] = "named on the command line";
     }
     return true;
+  }
+  // After a re-detection too: its build may be a guess as well.
+  if (m_setup.m_buildAssumed) {
+    // Firmware chosen for a guessed build could be another model's; the wizard shows the
+    // guess on its hardware page, here nobody would see it.
+    wxLogMessage("unknown build: nothing planned");
+    m_host.Print(wxString::Format(
+        "The unit on %s reports a build the loader does not know, so its hardware cannot be "
+        "told. Choose it in the wizard (loader), or load files with their options.",
+        m_setup.m_portName));
+    return false;
   }
   m_setup.SelectFirmware();
   if (m_setup.m_detectMode != DETECT_NORMAL) {
