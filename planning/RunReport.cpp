@@ -170,11 +170,6 @@ bool AppendHistory(const std::string& line, wxString& message) {
 
 }  // namespace
 
-bool WriteRunReport(const CUpgradeSetup& setup) {
-  wxString message;
-  return WriteRunReport(setup, message);
-}
-
 bool WriteRunReport(const CUpgradeSetup& setup, wxString& message) {
   message.clear();
   const json record = Record(setup, wxDateTime::Now());

@@ -32,8 +32,6 @@ extern const char* const kRunHistoryFileName;
 // Once at the end of a run (the summary of the wizard, the end of a console run): writes
 // the report to setup.m_reportPath when one was given, replacing the file whole, and
 // appends the record to the history. The end time is now. Each outcome goes to the log;
-// false when either file could not be written.
-bool WriteRunReport(const CUpgradeSetup& setup);
-// The same; on failure message says, translated, which file could not be written and why,
-// one line each, for an error box or standard error.
+// false when either file could not be written, and message then says, translated, which
+// file could not be written and why, one line each, for an error box or standard error.
 bool WriteRunReport(const CUpgradeSetup& setup, wxString& message);

@@ -39,6 +39,12 @@ std::vector<json> HistoryLines(const wxString& folder) {
   return lines;
 }
 
+// The report and history of setup's run; the message on failure is not looked at.
+bool WriteReport(const CUpgradeSetup& setup) {
+  wxString message;
+  return WriteRunReport(setup, message);
+}
+
 // Sets kind's time to seconds, as its programmer would over that long.
 void Took(CUpgradeSetup& setup, int kind, std::chrono::milliseconds time) {
   CUpgradeSetup::ComponentTiming& timing = setup.m_timing[kind];
@@ -179,7 +185,7 @@ TEST_F(RunReportTest, FromFileInTheBootLoader) {
   m_setup.m_detectMode = DETECT_BOOT_LOADER;
   m_setup.m_load[COMPONENT_MAIN] = true;
   m_setup.m_result[COMPONENT_MAIN] = "Error";
-  ASSERT_TRUE(WriteRunReport(m_setup));
+  ASSERT_TRUE(WriteReport(m_setup));
   const json record = HistoryLines(HistoryFolder()).at(0);
   EXPECT_EQ(record["detect_mode"], "boot loader");
   EXPECT_EQ(record["from_file"], true);
@@ -216,9 +222,9 @@ TEST_F(RunReportTest, AReportFileThatCannotBeWritten) {
 TEST_F(RunReportTest, HistoryGrowsByALinePerRunAndIsPrivate) {
   m_setup.m_load[COMPONENT_DSP] = true;
   m_setup.m_result[COMPONENT_DSP] = "Program OK";
-  ASSERT_TRUE(WriteRunReport(m_setup));
+  ASSERT_TRUE(WriteReport(m_setup));
   m_setup.m_result[COMPONENT_DSP] = "Erase Error";
-  ASSERT_TRUE(WriteRunReport(m_setup));
+  ASSERT_TRUE(WriteReport(m_setup));
   const std::vector<json> lines = HistoryLines(HistoryFolder());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]["modules"][0]["result"], "Program OK");
@@ -258,14 +264,14 @@ TEST_F(RunReportTest, TextThatIsNotValidUnicode) {
     m_setup.m_serialNumber = c.text;
     m_setup.m_settingsBackupPath = "/home/" + c.text;
     m_setup.m_reportPath = m_folder + "/unicode.json";
-    ASSERT_TRUE(WriteRunReport(m_setup));
+    ASSERT_TRUE(WriteReport(m_setup));
     const json report = json::parse(ReadFile(m_setup.m_reportPath));
     EXPECT_EQ(report["serial_number"], "SN\uFFFD1");
     EXPECT_EQ(report["settings_backup"], "/home/SN\uFFFD1");
   }
   // Control characters and quotes are escaped, not written raw.
   m_setup.m_serialNumber = "A\"\t\x01";
-  ASSERT_TRUE(WriteRunReport(m_setup));
+  ASSERT_TRUE(WriteReport(m_setup));
   EXPECT_EQ(json::parse(ReadFile(m_setup.m_reportPath))["serial_number"], "A\"\t\x01");
 }
 
@@ -286,7 +292,7 @@ TEST_F(RunReportTest, TimesCarryTheirOffset) {
     setenv("TZ", c.tz, 1);
     tzset();
     m_setup.m_runStarted = wxDateTime(static_cast<time_t>(1797201517));  // 22:38:37 UTC
-    ASSERT_TRUE(WriteRunReport(m_setup));
+    ASSERT_TRUE(WriteReport(m_setup));
     EXPECT_EQ(HistoryLines(HistoryFolder()).back()["start"], c.start);
   }
   if (old) {
