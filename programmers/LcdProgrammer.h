@@ -18,7 +18,7 @@ class CLcdProgrammer : private CModuleProgrammer {
 
   CLcdProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 
-  // One attempt (the step's RunUpgrade); records the LCD result text.
+  // One attempt (a round of CModuleTransfer::RunWithRetry); records the LCD result text.
   bool Run();
 
   // The bytes to send of an image of size bytes: its erased tail dropped and the rest

@@ -17,6 +17,6 @@ class CLw82Programmer : private CModuleProgrammer {
 
   CLw82Programmer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 
-  // One attempt (the step's RunUpgrade); records the Video 1 result text.
+  // One attempt (a round of CModuleTransfer::RunWithRetry); records the Video 1 result text.
   bool Run();
 };

@@ -25,7 +25,7 @@ class CLw82rProgrammer : private CModuleProgrammer {
 
   CLw82rProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 
-  // One attempt (the step's RunUpgrade); records the Video 1 result text.
+  // One attempt (a round of CModuleTransfer::RunWithRetry); records the Video 1 result text.
   bool Run();
 
   // The CRC-32 of each sector of a kImageBytes image.

@@ -32,7 +32,8 @@ int CModuleTransfer::RunWithRetry(const wxString& moduleName, int nextStep,
                                   const std::function<bool()>& runUpgrade) {
   for (;;) {
     const bool ok = runUpgrade();
-    if (!BreakAndSettle()) return kStopped;
+    // A break cannot reach a unit whose adapter is gone: the question comes at once.
+    if (m_port.LostDevice() ? m_host.IsClosing() : !BreakAndSettle()) return kStopped;
     if (ok) return nextStep;
     // Bytes a failed attempt left behind would precede the next "Main.Upgrade=OK" and
     // fail the retry for no reason.

@@ -397,7 +397,6 @@ void CSimUnit::TakeDueOutput(Clock::time_point now) {
 bool CSimUnit::WriteOutput(Clock::time_point now) {
   // What the unit says meanwhile goes nowhere.
   if (m_unplugged) {
-    TakeDueOutput(now);
     DropOutput();
     return true;
   }
