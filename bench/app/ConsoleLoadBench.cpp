@@ -7,6 +7,7 @@
 // files and run history never reach the user's own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -95,7 +96,14 @@ class PacedMainLoad {
       (boot ? m_boot : m_checksum) = Mark{event.time, bytes, cpu};
     });
   }
-  ~PacedMainLoad() { m_unit.Transcript().SetListener(nullptr); }
+  ~PacedMainLoad() {
+    m_unit.Transcript().SetListener(nullptr);
+    // A benchmark that stopped on an error leaves loaders it started: none outlives its unit.
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
 
   bool IsOk() const { return m_unit.IsOk(); }
 
@@ -134,8 +142,9 @@ class PacedMainLoad {
     rusage usage{};
     wait4(m_pid, &status, 0, &usage);
     m_peakRssMb = double(usage.ru_maxrss) / 1024.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "load failed";
     std::lock_guard<std::mutex> hold(m_lock);
+    m_pid = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "load failed";
     if (m_boot.time == Clock::time_point{} || m_checksum.time == Clock::time_point{}) {
       return "no load seen";
     }
