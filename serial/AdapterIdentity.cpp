@@ -133,6 +133,16 @@ AdapterIdentity IdentifyAdapter(const wxString& portPath, const std::string& rea
   return identity;
 }
 
+wxString PortPath(const wxString& portName) {
+  return portName.StartsWith("/") ? portName : DeviceDir() + "/" + portName;
+}
+
+AdapterIdentity IdentifyPort(const wxString& portName) {
+  const wxString path = PortPath(portName);
+  const std::string device = RealPath(std::string(path.fn_str()));
+  return device.empty() ? AdapterIdentity() : IdentifyAdapter(path, device);
+}
+
 wxString FindAdapter(const AdapterIdentity& identity) {
   if (!identity.byIdLink.empty()) {
     const wxString node = LinkTarget(DeviceDir() + kByIdDir + "/" + identity.byIdLink);

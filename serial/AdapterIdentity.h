@@ -32,10 +32,15 @@ struct AdapterIdentity {
 // nothing tells it from another). Windows keeps a COM port's name for an adapter, so there
 // it is always empty.
 wxString FindAdapter(const AdapterIdentity& identity);
+// The identity of the adapter at portName now, read without opening it; empty when nothing
+// is there or nothing tells (always on Windows).
+AdapterIdentity IdentifyPort(const wxString& portName);
 
 #ifndef _WIN32
 // Where the device nodes and the tty class folder are: /dev and /sys/class/tty.
 wxString DeviceDir();
+// A port name as a path: a bare name ("ttyUSB0") is in DeviceDir.
+wxString PortPath(const wxString& portName);
 wxString TtyClassDir();
 // Tests only: a fake /dev and tty class folder; empty texts restore the system's. Not
 // thread-safe: set before any port is opened.

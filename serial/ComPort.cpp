@@ -44,8 +44,9 @@ bool CComPort::Reopen() {
   const wxString name = m_portName;
   const AdapterIdentity identity = m_identity;
   const int baudRate = m_baudRate;
-  // Another adapter that took the old name is not the one the unit hangs on.
-  if (Open(name, baudRate) && (!identity.IsKnown() || m_identity.SameAdapter(identity))) {
+  // Another adapter that took the old name is not the one the unit hangs on, and is not even
+  // opened: opening it would raise its control lines.
+  if ((!identity.IsKnown() || IdentifyPort(name).SameAdapter(identity)) && Open(name, baudRate)) {
     wxLogMessage("the adapter on %s is back", name);
     return true;
   }

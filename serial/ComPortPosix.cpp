@@ -104,7 +104,7 @@ const char* const kPortPrefixes[] = {"ttyUSB", "ttyACM", "ttyAMA", "ttyXRUSB", "
 }  // namespace
 
 bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
-  const wxString path = portName.StartsWith("/") ? portName : DeviceDir() + "/" + portName;
+  const wxString path = PortPath(portName);
   // Lock files and /proc name the device itself, not a link to it.
   char* real = realpath(path.fn_str(), nullptr);
   if (real == nullptr) {

@@ -142,6 +142,8 @@ void CComPort::ReleaseClaims() {}
 // A USB adapter plugged back in gets its COM port name again: Reopen's old name is the place.
 wxString FindAdapter(const AdapterIdentity&) { return wxString(); }
 
+AdapterIdentity IdentifyPort(const wxString&) { return AdapterIdentity(); }
+
 bool CComPort::IsOpen() const { return AsHandle(m_handle) != INVALID_HANDLE_VALUE; }
 
 bool CComPort::Configure(int baudRate) {
