@@ -136,22 +136,26 @@ size_t CComPort::TakeBuffered(uint8_t* bytes, size_t length) {
 }
 
 bool CComPort::ReadLine(wxString& line, int totalMs, int minMs) {
+  return ReadTextLine(line, totalMs, minMs) == LineRead::kLine;
+}
+
+CComPort::LineRead CComPort::ReadTextLine(wxString& line, int totalMs, int minMs) {
   // A monotonic clock: a wall clock set back mid-line would stretch the wait for the
   // next byte by the step.
   const Clock::time_point start = Clock::now();
   line.clear();
-  if (!SetReadTimeout(totalMs)) return false;
+  if (!SetReadTimeout(totalMs)) return LineRead::kTimedOut;
   size_t length = 0;
   int64_t timeoutMs = totalMs;
   for (;;) {
     if (m_inStart == m_inEnd &&
         !FillBuffer(DeadlineAfter(static_cast<int>(std::max<int64_t>(timeoutMs, 0))))) {
-      return false;
+      return LineRead::kTimedOut;
     }
     while (m_inStart < m_inEnd) {
       const uint8_t byte = m_in[m_inStart++];
       if (byte == kCR || byte == kLF) {
-        if (length != 0 && !m_dropLineTail) return true;
+        if (length != 0 && !m_dropLineTail) return LineRead::kLine;
         m_dropLineTail = false;
         length = 0;
         continue;
@@ -163,7 +167,7 @@ bool CComPort::ReadLine(wxString& line, int totalMs, int minMs) {
       // size, so an endless line still hands control back to the caller now and then.
       if (++length >= kMaxLineBytes) {
         m_dropLineTail = true;
-        return false;
+        return LineRead::kTooLong;
       }
     }
     // In 64 bits: totalMs minus the elapsed time cannot overflow for any int total.
@@ -171,6 +175,11 @@ bool CComPort::ReadLine(wxString& line, int totalMs, int minMs) {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     timeoutMs = std::max<int64_t>(int64_t{totalMs} - elapsedMs, minMs);
   }
+}
+
+int64_t CComPort::MatchWaitLimitMs(int timeoutMs) {
+  return std::max<int64_t>(int64_t{std::max(timeoutMs, 0)} * kMatchWaitLimitFactor,
+                           kMatchWaitFloorMs);
 }
 
 bool CComPort::WaitForMatch(wxString& line, const wxString& pattern, bool ignoreCase,
@@ -181,9 +190,15 @@ bool CComPort::WaitForMatch(wxString& line, const wxString& pattern, bool ignore
     wxLogNull quiet;
     regex.Compile(pattern, wxRE_EXTENDED | wxRE_NOSUB | (ignoreCase ? wxRE_ICASE : 0));
   }
+  const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(MatchWaitLimitMs(timeoutMs));
   for (;;) {
-    if (!ReadLine(line, timeoutMs, kLineByteGraceMs)) return false;
-    if (regex.IsValid() && regex.Matches(line)) return true;
+    const int64_t leftMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
+    const int waitMs = static_cast<int>(std::clamp<int64_t>(leftMs, 0, std::max(timeoutMs, 0)));
+    const LineRead read = ReadTextLine(line, waitMs, kLineByteGraceMs);
+    if (read == LineRead::kTimedOut) return false;
+    if (read == LineRead::kLine && regex.IsValid() && regex.Matches(line)) return true;
+    if (Clock::now() >= limit) return false;
   }
 }
 
@@ -200,9 +215,11 @@ bool CComPort::ExpectBytes(const void* bytes, size_t length, int timeoutMs) {
 bool CComPort::ExpectByte(uint8_t byte, int timeoutMs) { return ExpectBytes(&byte, 1, timeoutMs); }
 
 bool CComPort::ScanForBytes(const void* bytes, size_t length, int timeoutMs) {
+  const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(MatchWaitLimitMs(timeoutMs));
   std::vector<uint8_t> window(length);
   if (!Read(window.data(), length, timeoutMs)) return false;
   while (std::memcmp(window.data(), bytes, length) != 0) {
+    if (Clock::now() >= limit) return false;
     std::rotate(window.begin(), window.begin() + 1, window.end());
     if (!Read(&window.back(), 1, timeoutMs)) return false;
   }

@@ -115,18 +115,27 @@ class CComPort {
   // (at most kMaxLineBytes of it per call, which is then false). Read and Purge forget it.
   // On false, line holds what was collected so far.
   bool ReadLine(wxString& line, int totalMs, int minMs);
+  // How a line read ended, for callers that go on past garbage: ReadLine is true exactly
+  // for kLine.
+  enum class LineRead { kLine, kTimedOut, kTooLong };
+  LineRead ReadTextLine(wxString& line, int totalMs, int minMs);
   // Reads lines until one matches the extended regular expression (search semantics
   // over the line; case-insensitive on request); every line that arrives re-arms the
-  // full time-out, with 10 ms of grace per byte. A pattern that does not compile never
-  // matches. On false, line holds the partial line of the last read.
+  // full time-out, with 10 ms of grace per byte, and a line cut as too long counts as one
+  // that does not match. A unit that never stops talking cannot hold the call, though:
+  // the whole wait ends after MatchWaitLimitMs(timeoutMs) whatever arrives. A pattern that
+  // does not compile never matches. On false, line holds the partial line of the last read.
   bool WaitForMatch(wxString& line, const wxString& pattern, bool ignoreCase, int timeoutMs);
   bool WaitForMatch(const wxString& pattern, bool ignoreCase, int timeoutMs);
   // Reads exactly length bytes and compares them; the bytes are consumed either way.
   bool ExpectBytes(const void* bytes, size_t length, int timeoutMs);
   bool ExpectByte(uint8_t byte, int timeoutMs);
   // Consumes the stream until the last length bytes equal the given ones; each byte
-  // gets the full time-out, so there is no overall limit while bytes keep coming.
+  // gets the full time-out, and the whole scan ends after MatchWaitLimitMs(timeoutMs).
   bool ScanForBytes(const void* bytes, size_t length, int timeoutMs);
+  // The bound of a wait that each arriving line or byte re-arms: a few of its time-outs,
+  // and never less than the floor, so a time-out of 0 still reads what is buffered.
+  static int64_t MatchWaitLimitMs(int timeoutMs);
 
   // After a line that ended in CR: consumes the LF of a CR LF pair (and any further line
   // end bytes received with it), so binary data that follows the line starts clean. Waits
@@ -148,6 +157,10 @@ class CComPort {
   static constexpr int kWriteStallTimeoutMs = 10000;
   // Longer than any answer of the unit.
   static constexpr size_t kMaxLineBytes = 4096;
+  // A wait re-armed by every line lasts at most this many of its time-outs: room for the
+  // unit's unrelated lines before the answer, but an end for a unit that babbles for good.
+  static constexpr int kMatchWaitLimitFactor = 5;
+  static constexpr int kMatchWaitFloorMs = 200;
 
  private:
   // The system's part of Open: the port is closed and m_openStatus clear on entry.

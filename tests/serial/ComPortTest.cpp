@@ -268,6 +268,43 @@ TEST_F(ComPortTest, WaitForMatchRearmsItsTimeOutOnEveryLine) {
   EXPECT_EQ(line, "Main.Upgrade=OK");
 }
 
+TEST_F(ComPortTest, WaitsThatEveryArrivalRearmsStillEndForAUnitThatNeverStops) {
+  // A noise line every 100 ms (and a non-matching byte every 50 ms) for 5 s: each re-arms
+  // the time-out, but the call ends at its bound, well before the noise does.
+  std::vector<std::pair<int, std::string>> noise;
+  for (int ms = 0; ms < 5000; ms += 100) noise.emplace_back(ms, "Tuner.Band=FM\r");
+  const struct {
+    const char* name;
+    std::function<bool()> wait;
+    std::vector<std::pair<int, std::string>> stream;
+  } cases[] = {
+      {"WaitForMatch", [&] { return port.WaitForMatch("^Main\\.Model=", true, 500); }, noise},
+      {"WaitForMatch with 0", [&] { return port.WaitForMatch("^Main\\.Model=", true, 0); },
+       noise},
+      {"ScanForBytes", [&] { return port.ScanForBytes("OK", 2, 500); },
+       [] {
+         std::vector<std::pair<int, std::string>> bytes;
+         for (int ms = 0; ms < 5000; ms += 50) bytes.emplace_back(ms, "x");
+         return bytes;
+       }()},
+  };
+  for (const auto& c : cases) {
+    pty.SendAt(c.stream);
+    const auto start = Clock::now();
+    EXPECT_FALSE(c.wait()) << c.name;
+    EXPECT_LT(MsSince(start), 4500) << c.name;
+    pty.SendAt({});
+    port.Purge();
+  }
+}
+
+TEST_F(ComPortTest, WaitForMatchGoesOnPastALineCutAsTooLong) {
+  ASSERT_TRUE(pty.Send(std::string(CComPort::kMaxLineBytes + 100, 'x') + "\rMain.Model=Q86\r"));
+  wxString line;
+  EXPECT_TRUE(port.WaitForMatch(line, "^Main\\.Model=", true, 500));
+  EXPECT_EQ(line, "Main.Model=Q86");
+}
+
 TEST_F(ComPortTest, WaitForMatchSearchesEachLine) {
   const struct {
     const char* pattern;
