@@ -2,14 +2,13 @@
 #include "settings/UnitSettings.h"
 
 #include <wx/log.h>
-#include <wx/regex.h>
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <vector>
 
 #include "serial/ComPort.h"
+#include "serial/UnitProtocol.h"
 #include "settings/SettingsTable.h"
 
 namespace {
@@ -32,6 +31,59 @@ const char kAudysseyUnlock[] = "Audyssey.Upgrade=Yes";
 const char* const kBackSpeakerGroups[] = {"Main",    "Preset1", "Preset2", "Preset3",
                                           "Preset4", "Preset5", "Audyssey"};
 
+// Asked after the settings stream fell silent, and before a restore to hear an echo.
+const char kAliveQuery[] = "Main.Model";
+
+// What a line from the unit says about a setting sent to it: its key (in any case) with
+// the value sent confirms it, with another value refuses it; a first copy that an echoing
+// unit sends back is only the echo.
+enum class Reply { kUnrelated, kCopy, kConfirmed, kRefused };
+
+struct AwaitedReply {
+  wxString key;
+  wxString value;
+  int copies;  // lines with key and value still to come, the echo included
+
+  Reply Take(const wxString& line) {
+    const int equals = line.Find('=');
+    if (equals == wxNOT_FOUND || !line.Left(equals).IsSameAs(key, false)) return Reply::kUnrelated;
+    if (line.Mid(equals + 1) != value) return Reply::kRefused;
+    return --copies == 0 ? Reply::kConfirmed : Reply::kCopy;
+  }
+};
+
+// Hands each line to take until it returns true, no line comes within timeoutMs, or the
+// wait reaches its bound; a unit that keeps talking cannot stretch it further.
+void ReadLinesFor(CComPort& port, int timeoutMs, const std::function<bool(const wxString&)>& take) {
+  const auto limit = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(CComPort::MatchWaitLimitMs(timeoutMs));
+  wxString line;
+  for (;;) {
+    const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            limit - std::chrono::steady_clock::now())
+                            .count();
+    if (leftMs <= 0) return;
+    const CComPort::LineRead read = port.ReadTextLine(
+        line, static_cast<int>(std::min<int64_t>(leftMs, timeoutMs)), CUnitSettings::kLineGraceMs);
+    if (read == CComPort::LineRead::kTimedOut) return;
+    if (read == CComPort::LineRead::kLine && take(line)) return;
+  }
+}
+
+// Whether the unit sends each received line back before its answer: asked once, with a
+// query whose own line then shows up ahead of the answer.
+bool UnitEchoes(CComPort& port) {
+  port.SendCommand(wxString(kAliveQuery) + "?", true, true);
+  const wxString query = wxString(kAliveQuery) + "?";
+  const wxString answer = wxString(kAliveQuery) + "=";
+  bool echoed = false;
+  ReadLinesFor(port, kQueryTimeoutMs, [&](const wxString& line) {
+    if (line.IsSameAs(query, false)) echoed = true;
+    return line.Lower().StartsWith(answer.Lower());
+  });
+  return echoed;
+}
+
 wxString ValueOf(const SettingsMap& map, const wxString& key) {
   const auto it = map.find(key);
   return it == map.end() ? wxString() : it->second;
@@ -52,31 +104,52 @@ CUnitSettings::~CUnitSettings() = default;
 void CUnitSettings::Reset() {
   m_values.clear();
   m_extra.clear();
+  m_reported.clear();
+  m_partial = false;
   for (const SettingDefault& row : SettingsTable()) m_values[row.key] = row.value;
 }
 
-bool CUnitSettings::Retrieve(CComPort& port, const wxString& unitMainVersion, int dspChoice,
-                             bool logSettings, const std::function<bool()>& stop) {
+SettingsRead CUnitSettings::Retrieve(CComPort& port, const wxString& unitMainVersion, int dspChoice,
+                                     bool logSettings, const std::function<bool()>& stop) {
   wxLogMessage("retrieve current user settings");
+  m_partial = true;
   port.SendCommand(kGroupQueries, true, true);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_retrieveLimitMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(m_retrieveLimitMs);
   size_t lines = 0;
-  bool ended = true;
+  SettingsRead read = SettingsRead::kWhole;
   wxString line;
-  while (port.ReadLine(line, kGroupLineTimeoutMs, kLineGraceMs)) {
-    StoreLine(ConvertLine(line, unitMainVersion, dspChoice), logSettings);
+  for (;;) {
+    const CComPort::LineRead got = port.ReadTextLine(line, kGroupLineTimeoutMs, kLineGraceMs);
+    if (got == CComPort::LineRead::kTimedOut) break;
+    // A line cut as too long is garbage: it holds no setting, and the answer goes on.
+    if (got == CComPort::LineRead::kLine) {
+      StoreLine(ConvertLine(line, unitMainVersion, dspChoice), logSettings);
+      ++lines;
+    }
     if (stop && stop()) {
-      ended = false;
+      read = SettingsRead::kStopped;
       break;
     }
-    if (++lines >= kRetrieveMaxLines || std::chrono::steady_clock::now() >= deadline) {
-      wxLogMessage("retrieve user settings failed: the unit was still sending after %zu lines", lines);
-      ended = false;
+    if (lines >= kRetrieveMaxLines || std::chrono::steady_clock::now() >= deadline) {
+      wxLogMessage("retrieve user settings failed: the unit was still sending after %zu lines",
+                   lines);
+      read = SettingsRead::kEndless;
       break;
     }
   }
   ConvertBackSpeakers();
-  return ended;
+  if (read != SettingsRead::kWhole) return read;
+  // Silence is the only end the answer has. The line gone, a line left half-way or a unit
+  // that no longer answers mean the stream was cut, not finished.
+  if (port.LostDevice() || !line.empty() ||
+      QueryValue(port, kAliveQuery, kAliveQueryTimeoutMs).empty()) {
+    wxLogMessage("retrieve user settings failed: the unit stopped answering after %zu lines",
+                 lines);
+    return SettingsRead::kCut;
+  }
+  m_partial = false;
+  return SettingsRead::kWhole;
 }
 
 wxString CUnitSettings::ConvertLine(const wxString& line, const wxString& unitMainVersion,
@@ -101,7 +174,10 @@ void CUnitSettings::StoreLine(const wxString& line, bool logSettings) {
   if (it == m_values.end()) {
     if (logSettings) wxLogMessage("%s", line);
     m_extra[key] = value;
-  } else if (it->second != value) {
+    return;
+  }
+  m_reported.insert(key);
+  if (it->second != value) {
     if (logSettings) wxLogMessage("%s", line);
     it->second = value;
   }
@@ -123,14 +199,20 @@ void CUnitSettings::ConvertBackSpeakers() {
       config = c1 == "0" ? wxString("Off") : c2;
       mode = c1 == "1" ? "Mono" : "Stereo";
     }
-    m_values[prefix + "Config"] = config;
-    m_values[prefix + "Mode"] = mode;
+    for (const auto& [key, value] :
+         {std::make_pair(prefix + "Config", config), std::make_pair(prefix + "Mode", mode)}) {
+      m_values[key] = value;
+      m_reported.insert(key);
+    }
   }
 }
 
 SettingsRestoreOutcome CUnitSettings::Restore(CComPort& port, const SettingsProgress& progress,
                                               bool logSettings) const {
-  return RestoreValues(port, m_values, progress, logSettings);
+  if (!m_partial) return RestoreValues(port, m_values, progress, logSettings);
+  SettingsMap reported;
+  for (const wxString& key : m_reported) reported.emplace(key, m_values.at(key));
+  return RestoreValues(port, reported, progress, logSettings);
 }
 
 SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const SettingsMap& values,
@@ -139,18 +221,21 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
   wxLogMessage("restore user settings");
   SettingsRestoreOutcome outcome;
   outcome.total = values.size();
-  // The unit repeats each key with its new value. One that repeats it only after the next
+  // A unit that echoes what it receives sends every command back before it answers it, and
+  // the echo reads exactly like the confirmation: then only the second copy confirms.
+  const int copies = UnitEchoes(port) ? 2 : 1;
+  // The unit writes each key back with its new value. One that does so only after the next
   // setting went out (a busy unit, or a busy PC) has still taken it: such late lines are
-  // credited to the keys still waiting, so only settings the unit never confirmed count.
-  std::vector<std::unique_ptr<wxRegEx>> waiting;
+  // credited to the settings still waiting, so only settings the unit never took count.
+  std::vector<AwaitedReply> waiting;
   size_t confirmed = 0;
   const auto creditLate = [&](const wxString& line) {
     for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-      if ((*it)->Matches(line)) {
-        waiting.erase(it);
-        ++confirmed;
-        return;
-      }
+      const Reply reply = it->Take(line);
+      if (reply == Reply::kUnrelated) continue;
+      if (reply == Reply::kConfirmed) ++confirmed;
+      if (reply != Reply::kCopy) waiting.erase(it);
+      return;
     }
   };
   size_t index = 0;
@@ -171,28 +256,25 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
       wxLogMessage("restore user settings failed: cannot write to the port");
       break;
     }
-    // The key is the pattern: table keys hold no pattern syntax beyond the dot, which also
-    // matches itself. Every line gets the full time-out, as with any wait for a match.
-    auto pattern = std::make_unique<wxRegEx>(key, wxRE_EXTENDED | wxRE_NOSUB | wxRE_ICASE);
-    bool matched = false;
-    wxString line;
-    while (port.ReadLine(line, timeoutMs, kLineGraceMs)) {
-      if (pattern->Matches(line)) {
-        matched = true;
-        break;
-      }
-      creditLate(line);
-    }
-    if (matched) {
+    AwaitedReply awaited{key, value, copies};
+    Reply reply = Reply::kUnrelated;
+    ReadLinesFor(port, timeoutMs, [&](const wxString& line) {
+      const Reply mine = awaited.Take(line);
+      if (mine == Reply::kUnrelated) creditLate(line);
+      if (mine == Reply::kConfirmed || mine == Reply::kRefused) reply = mine;
+      return reply != Reply::kUnrelated;
+    });
+    if (reply == Reply::kConfirmed) {
       ++confirmed;
-    } else {
-      if (logSettings) wxLogMessage("%s", command);
-      waiting.push_back(std::move(pattern));
+      continue;
     }
+    if (logSettings) wxLogMessage("%s", command);
+    if (reply != Reply::kRefused) waiting.push_back(awaited);
   }
-  wxString line;
-  while (!waiting.empty() && port.ReadLine(line, kLateConfirmTimeoutMs, kLineGraceMs))
+  ReadLinesFor(port, kLateConfirmTimeoutMs, [&](const wxString& line) {
     creditLate(line);
+    return waiting.empty();
+  });
 
   outcome.unconfirmed = outcome.total - confirmed;
   if (outcome.Complete()) {

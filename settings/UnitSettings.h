@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 class CComPort;
 
@@ -22,11 +23,21 @@ using SettingsMap = std::map<wxString, wxString, CodeOrder>;
 // even from the GUI thread); an empty sink reports nothing.
 using SettingsProgress = std::function<void(int percent)>;
 
-// How a restore went: a setting counts as restored only once the unit repeated its key.
+// How a restore went: a setting counts as restored only once the unit wrote back its key
+// with the value sent.
 struct SettingsRestoreOutcome {
   size_t total = 0;
-  size_t unconfirmed = 0;  // never confirmed, or never sent because the port failed
+  size_t unconfirmed = 0;  // never confirmed, answered with another value, or never sent
   bool Complete() const { return unconfirmed == 0; }
+};
+
+// How a settings read ended. Only kWhole is the unit's whole answer; anything else may
+// lack keys the unit holds, so it is no backup.
+enum class SettingsRead {
+  kWhole,    // the unit fell silent after its last whole line, and then answered a query
+  kCut,      // the line went away, the unit stopped mid-line or stopped answering at all
+  kEndless,  // the unit was still sending at the bounds below
+  kStopped,  // the caller asked to stop
 };
 
 class CUnitSettings {
@@ -45,6 +56,8 @@ class CUnitSettings {
   // bounds are far above any real answer and end one that has no end.
   static constexpr size_t kRetrieveMaxLines = 5000;
   static constexpr int kRetrieveLimitMs = 30000;
+  // A unit that has finished sending answers a query at once; one that was cut off does not.
+  static constexpr int kAliveQueryTimeoutMs = 500;
 
   CUnitSettings();
   virtual ~CUnitSettings();
@@ -52,19 +65,22 @@ class CUnitSettings {
   // Empties both maps and fills m_values with every table key at its default.
   void Reset();
 
-  // Asks the unit for all its settings in one write and keeps what it reports.
+  // Asks the unit for all its settings in one write and keeps what it reports. The unit
+  // streams its groups back to back and marks no end, so once it falls silent it is asked
+  // for its model: a unit that answers has finished; one that does not was cut off.
   // unitMainVersion: the main version the unit reported at detection; dspChoice: 0 the
-  // built-in DSP, 1 the DQ86 module. False, with a log line, when the unit did not stop
-  // sending within the bounds above, or stop() turned true between two lines (the wizard
-  // is closing); what was read is kept either way. Worker thread only.
-  bool Retrieve(CComPort& port, const wxString& unitMainVersion, int dspChoice, bool logSettings,
-                const std::function<bool()>& stop = {});
+  // built-in DSP, 1 the DQ86 module. Anything but kWhole is logged; what was read is kept
+  // either way, and a later Restore then sends only what the unit reported, never a default
+  // in place of a value it did not get to send. stop() is asked between two lines (the
+  // program is closing). Worker thread only.
+  SettingsRead Retrieve(CComPort& port, const wxString& unitMainVersion, int dspChoice,
+                        bool logSettings, const std::function<bool()>& stop = {});
 
-  // Sends every entry of m_values in key order and waits briefly for each to be
-  // confirmed; an unconfirmed key is logged with logSettings and restore goes on.
-  // A failed write ends the restore with a log line. The log says whether every setting
-  // was confirmed, or how many of how many were not. m_extra is never sent.
-  // Worker thread only.
+  // Sends every entry of m_values in key order (after a read that was not whole, only the
+  // keys the unit reported) and waits briefly for each to be confirmed; an unconfirmed key
+  // is logged with logSettings and restore goes on. A failed write ends the restore with
+  // a log line. The log says whether every setting was confirmed, or how many of how many
+  // were not. m_extra is never sent. Worker thread only.
   SettingsRestoreOutcome Restore(CComPort& port, const SettingsProgress& progress,
                                  bool logSettings) const;
   // The same for any set of values, such as a backup file's.
@@ -89,5 +105,8 @@ class CUnitSettings {
  private:
   SettingsMap m_values;
   SettingsMap m_extra;
+  // Table keys the unit reported since the last Reset, and whether the last read was whole.
+  std::set<wxString, CodeOrder> m_reported;
+  bool m_partial = false;
   int m_retrieveLimitMs = kRetrieveLimitMs;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,12 +104,13 @@ TEST_P(RetrieveTest, KeepsReportedValuesWithTheirConversions) {
   EXPECT_EQ(extra.at("Terminal.Baud"), "115200");
   EXPECT_EQ(extra.at("Main.Speaker.Back.Config1"), "0");
 
-  // One write carries all 24 group queries.
+  // One write carries all 24 group queries; once the answer has fallen silent, the model
+  // query tells a unit that has finished from one that was cut off.
   EXPECT_EQ(unit.Transcript().ReceivedBytes(),
             "\rMain?\rZone2?\rZone3?\rZone4?\rSource1?\rSource2?\rSource3?\rSource4?\r"
             "Source5?\rSource6?\rSource7?\rSource8?\rSource9?\rSource10?\rPreset1?\r"
             "Preset2?\rPreset3?\rPreset4?\rPreset5?\rAudyssey?\rDirac?\rTuner?\riPod?\r"
-            "Terminal?\r\r");
+            "Terminal?\r\r\rMain.Model?\r");
 
   const std::vector<wxString> messages = log.Messages();
   ASSERT_FALSE(messages.empty());
@@ -132,14 +134,46 @@ INSTANTIATE_TEST_SUITE_P(VersionsAndDsp, RetrieveTest,
                                          RetrieveCase{"v2.00", 0, false, "HDMI", "-1.5"},
                                          RetrieveCase{"", 1, true, "Tuner", "Unknown"}));
 
-TEST_F(SettingsExchangeTest, SilentUnitLeavesDefaultsAfterTheLineTimeOut) {
-  unit.Text().SetSilent(true);
-  CUnitSettings settings;
-  const Clock::time_point start = Clock::now();
-  settings.Retrieve(port, "v2.00", 0, true);
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(CUnitSettings::kGroupLineTimeoutMs));
-  EXPECT_EQ(settings.GetValues(), CUnitSettings().GetValues());
-  EXPECT_TRUE(settings.GetExtra().empty());
+// The answer has no end mark: silence ends it, and only a unit that then still answers has
+// finished. A silent unit, one whose line goes while it sends and one that stops mid-line
+// all leave a read that is no backup, and whose restore sends no default in place of a
+// value the unit never got to send.
+TEST_F(SettingsExchangeTest, AnAnswerThatWasNotWholeIsNoBackupAndRestoresOnlyWhatCame) {
+  const struct {
+    const char* name;
+    std::function<void(CSimUnit&)> fault;
+    size_t maxReported;  // table keys the unit can have sent
+  } cases[] = {
+      {"silent", [](CSimUnit& u) { u.Text().SetSilent(true); }, 0},
+      // On the sixth group query, after Main, the three zones and Source1, the line goes.
+      {"hung up", [](CSimUnit& u) { u.Text().SetHangUpAfterLines(6); }, 114 + 5 + 3 + 3 + 11},
+  };
+  for (const auto& c : cases) {
+    CSimUnit faulty;
+    ASSERT_TRUE(faulty.IsOk()) << faulty.Error();
+    CSimSettingsStore faultyStore{faulty.Text()};
+    for (const SettingDefault& row : SettingsTable())
+      faultyStore.Seed(row.key.ToStdString(), row.value.ToStdString() + "7");
+    CComPort faultyPort;
+    ASSERT_TRUE(faultyPort.Open(faulty.SlavePath(), kTextBaud));
+    c.fault(faulty);
+
+    LogCapture log;
+    CUnitSettings settings;
+    EXPECT_EQ(settings.Retrieve(faultyPort, "v2.00", 0, false), SettingsRead::kCut) << c.name;
+    EXPECT_TRUE(log.Messages().back().StartsWith(
+        "retrieve user settings failed: the unit stopped answering after "))
+        << c.name << ": " << log.Messages().back();
+
+    // The unit, later, with what it held: the restore touches only what was read.
+    store.Seed("Preset1.Bass", "3.0");
+    const size_t sentBefore = ReceivedSettings().size();
+    const SettingsRestoreOutcome outcome = settings.Restore(port, SettingsProgress(), false);
+    EXPECT_LE(outcome.total, c.maxReported) << c.name;
+    EXPECT_TRUE(outcome.Complete()) << c.name;
+    EXPECT_EQ(ReceivedSettings().size() - sentBefore, outcome.total) << c.name;
+    EXPECT_EQ(store.Value("Preset1.Bass"), "3.0") << c.name;
+  }
 }
 
 // A unit that never falls silent ends the retrieval all the same, and says so.
@@ -149,11 +183,12 @@ TEST_F(SettingsExchangeTest, ChatteringUnitEndsTheRetrievalAsFailed) {
   constexpr int kLimitMs = 2000;
   settings.SetRetrieveLimitForTesting(kLimitMs);
   LogCapture log;
-  EXPECT_FALSE(settings.Retrieve(port, "v2.00", 0, false));
+  EXPECT_EQ(settings.Retrieve(port, "v2.00", 0, false), SettingsRead::kEndless);
   const std::vector<wxString> messages = log.Messages();
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_TRUE(messages[1].StartsWith("retrieve user settings failed: the unit was still sending "
-                                     "after "))
+  EXPECT_TRUE(
+      messages[1].StartsWith("retrieve user settings failed: the unit was still sending "
+                             "after "))
       << messages[1];
   EXPECT_EQ(settings.GetValues().at("Main.Volume"), "-20");
 }
@@ -161,7 +196,8 @@ TEST_F(SettingsExchangeTest, ChatteringUnitEndsTheRetrievalAsFailed) {
 TEST_F(SettingsExchangeTest, AStopRequestEndsTheRetrieval) {
   CUnitSettings settings;
   int lines = 0;
-  EXPECT_FALSE(settings.Retrieve(port, "v2.00", 0, false, [&] { return ++lines == 10; }));
+  EXPECT_EQ(settings.Retrieve(port, "v2.00", 0, false, [&] { return ++lines == 10; }),
+            SettingsRead::kStopped);
   EXPECT_EQ(lines, 10);
 }
 
@@ -182,7 +218,7 @@ TEST_F(SettingsExchangeTest, RoundTripRestoresWhatWasRetrieved) {
   changed["Main.Speaker.Back.Mode"] = "Mono";
 
   CUnitSettings settings;
-  EXPECT_TRUE(settings.Retrieve(port, "v2.00", 0, false));
+  EXPECT_EQ(settings.Retrieve(port, "v2.00", 0, false), SettingsRead::kWhole);
   wxString widened = "Caf";
   for (wchar_t code : {0xFFE9, 0x20, 0xFF80, 0xFFFF}) widened += wxUniChar(code);
   EXPECT_EQ(settings.GetValues().at("Source1.Name"), widened);
@@ -234,9 +270,10 @@ TEST_F(SettingsExchangeTest, UnconfirmedSettingIsLoggedOnlyWhenAsked) {
     const std::vector<wxString> messages = log.Messages();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages.front(), "restore user settings");
-    EXPECT_EQ(messages.back(),
-              wxString::Format("restore user settings incomplete: %zu of 763 settings not confirmed",
-                               outcome.unconfirmed));
+    EXPECT_EQ(
+        messages.back(),
+        wxString::Format("restore user settings incomplete: %zu of 763 settings not confirmed",
+                         outcome.unconfirmed));
     if (logSettings) {
       // In key order. A loaded machine may let a few confirmations come late and be
       // logged as well; logging every command would give hundreds of lines.
@@ -249,6 +286,28 @@ TEST_F(SettingsExchangeTest, UnconfirmedSettingIsLoggedOnlyWhenAsked) {
     }
     EXPECT_EQ(store.Value("Main.Volume"), "-35");  // stored all the same
   }
+}
+
+// A setting is confirmed by the unit writing back its key (in any case) with the value sent:
+// neither the echo of the command nor the key with another value will do.
+TEST_F(SettingsExchangeTest, OnlyTheUnitsOwnLineWithTheValueSentConfirms) {
+  unit.Text().SetEcho(true);
+  unit.Text().SetUpperCaseKeys(true);
+  store.DropConfirmation("Main.Volume");
+  unit.Text().SetCommandHook("Main.Bass", [](CSimLink& link, const std::string&) {
+    link.Send("\rMAIN.BASS=0.0\r");
+    return true;
+  });
+  CUnitSettings settings;
+  settings.StoreLine("Main.Volume=-35", false);
+  settings.StoreLine("Main.Bass=3.0", false);
+  LogCapture log;
+  const SettingsRestoreOutcome outcome = settings.Restore(port, SettingsProgress(), true);
+  EXPECT_EQ(outcome.unconfirmed, 2u);
+  const std::vector<wxString> messages = log.Messages();
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "Main.Bass=3.0"), messages.end());
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "Main.Volume=-35"), messages.end());
+  EXPECT_EQ(messages.back(), "restore user settings incomplete: 2 of 763 settings not confirmed");
 }
 
 TEST_F(SettingsExchangeTest, VanishedUnitEndsTheRestoreWithoutClaimingSuccess) {
