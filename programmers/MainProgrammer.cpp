@@ -12,10 +12,10 @@
 #include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
-#include "wizard/LongWait.h"
 #include "programmers/ResultTexts.h"
 #include "serial/UnitProtocol.h"
 #include "settings/SettingsBackup.h"
+#include "wizard/LongWait.h"
 #include "wizard/StepSequence.h"
 
 namespace {
@@ -25,8 +25,10 @@ namespace {
 const wxChar* const kLoaderReady = wxT("^Main\\.Upgrade=MCU$");
 const wxChar* const kLoaderReadyAfterBootLoader = wxT("^Main.Upgrade=MCU$");
 
-// Why there is no backup when the unit would not stop sending its settings.
+// Why there is no backup when the unit's answer was not whole.
 const char* const kSettingsNotAllSent = wxTRANSLATE("the unit did not finish sending them");
+const char* const kSettingsCut =
+    wxTRANSLATE("the unit stopped answering before it had sent them all");
 
 }  // namespace
 
@@ -37,6 +39,8 @@ bool CMainProgrammer::Pause(int milliseconds) { return m_host.Pause(milliseconds
 
 int CMainProgrammer::Run() {
   const bool keepSettings = m_setup.m_detectMode == DETECT_NORMAL && !m_setup.m_fast;
+  m_offeredBackupPath = m_setup.m_settingsBackupPath;
+  m_ownBackupPath.clear();
   bool ok;
   if (m_setup.m_detectMode == DETECT_BOOT_LOADER) {
     wxLogMessage("start main recover");
@@ -102,18 +106,21 @@ CMainProgrammer::SettingsSaved CMainProgrammer::SaveSettings() {
     m_setup.m_serialNumber = m_transfer.QueryValue(wxT("Main.Serial"), kQueryTimeoutMs);
     wxLogMessage("serial number: %s", m_setup.m_serialNumber);
   }
-  const bool retrieved = m_setup.m_settings.Retrieve(
+  const SettingsRead read = m_setup.m_settings.Retrieve(
       m_port, m_setup.m_unit.m_versions[VERSION_MAIN], m_setup.m_selected.m_choice[CHOICE_DSP],
       m_setup.m_logSettings, [this] { return m_host.IsClosing(); });
-  if (m_host.IsClosing()) return SettingsSaved::kStopped;
+  if (m_host.IsClosing() || read == SettingsRead::kStopped) return SettingsSaved::kStopped;
 
-  // Before the loader's first byte: from then on the unit's own copy may be gone.
+  // Before the loader's first byte: from then on the unit's own copy may be gone. Only the
+  // unit's whole answer is a backup; a part of it would come back as settings reset.
   const CSettingsBackup backup(m_setup.m_unit.m_model, m_setup.m_serialNumber);
   const wxDateTime now = wxDateTime::Now();
   wxString path = backup.PathFor(now);
-  wxString reason = kSettingsNotAllSent;
-  if (retrieved && backup.Save(m_setup.m_settings.GetValues(), now, path, reason)) {
+  wxString reason = read == SettingsRead::kEndless ? kSettingsNotAllSent : kSettingsCut;
+  if (read == SettingsRead::kWhole &&
+      backup.Save(m_setup.m_settings.GetValues(), now, path, reason)) {
     wxLogMessage("user settings saved to %s", path);
+    m_ownBackupPath = path;
     m_setup.m_settingsBackupPath = path;
     return SettingsSaved::kSaved;
   }
@@ -128,8 +135,8 @@ CMainProgrammer::SettingsSaved CMainProgrammer::SaveSettings() {
       "anyway? The settings are then held only in memory until they are restored.");
   question.Replace("<FILE>", path);
   question.Replace("<REASON>", wxGetTranslation(reason));
-  const int answer = m_host.Ask(question, wxGetTranslation("User Settings Not Saved"),
-                                wxYES_NO | wxICON_WARNING);
+  const int answer =
+      m_host.Ask(question, wxGetTranslation("User Settings Not Saved"), wxYES_NO | wxICON_WARNING);
   if (m_host.IsClosing()) return SettingsSaved::kStopped;
   if (answer != wxYES) {
     wxLogMessage("main upgrade not started: user settings not saved");
@@ -143,13 +150,17 @@ bool CMainProgrammer::RestoreSettings() {
   m_host.SetLabel(wxGetTranslation("Restoring user settings..."));
   const SettingsRestoreOutcome outcome = m_setup.m_settings.Restore(
       m_port, [this](int percent) { m_host.SetGauge(percent); }, m_setup.m_logSettings);
-  // The file goes only once the unit has every setting back; otherwise it is the only copy.
+  // This run's file goes only once the unit has every setting of it back; otherwise it is
+  // the only copy. A file offered earlier in the run is no concern of this restore: what it
+  // says about that file stands.
   if (!outcome.Complete()) {
+    m_setup.m_settingsBackupPath = m_ownBackupPath;
     m_setup.m_settingsNotRestored = outcome.unconfirmed;
-  } else if (!m_setup.m_settingsBackupPath.empty() &&
-             CSettingsBackup::Remove(m_setup.m_settingsBackupPath)) {
-    wxLogMessage("removed %s", m_setup.m_settingsBackupPath);
-    m_setup.m_settingsBackupPath.clear();
+  } else {
+    m_setup.m_settingsBackupPath = m_offeredBackupPath;
+    if (!m_ownBackupPath.empty() && CSettingsBackup::Remove(m_ownBackupPath)) {
+      wxLogMessage("removed %s", m_ownBackupPath);
+    }
   }
   return Pause(LongWait(kAfterRestoreMs));
 }

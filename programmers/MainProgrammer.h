@@ -100,4 +100,10 @@ class CMainProgrammer : private CModuleProgrammer {
   SettingsSaved SaveSettings();
   // False when the wizard closed during the pause after it.
   bool RestoreSettings();
+
+  // The backup this run saved before loading (empty when none was written), and the one
+  // the run knew of before (an offered file whose restore was incomplete): a restore of
+  // this run's settings removes only its own.
+  wxString m_ownBackupPath;
+  wxString m_offeredBackupPath;
 };

@@ -3,6 +3,7 @@
 // rows of its failure table.
 #include <gtest/gtest.h>
 #include <wx/defs.h>
+#include <wx/filefn.h>
 
 #include <algorithm>
 #include <fstream>
@@ -179,6 +180,49 @@ TEST_F(MainProgrammerTest, AFailedSaveAsksBeforeTheLoader) {
     EXPECT_TRUE(lines.Contains(c.loads ? "main upgrade goes on without a settings backup"
                                        : "main upgrade not started: user settings not saved"));
     EXPECT_TRUE(lines.Contains(c.loads ? "restore user settings complete" : "start main upgrade"));
+  }
+}
+
+// A settings read that was cut off is a failed save: a part of the unit's settings is no
+// backup, and nothing goes out unless the user says so.
+TEST_F(MainProgrammerTest, ACutSettingsReadIsAFailedSave) {
+  unit.Text().SetSilent(true);
+  host.answers = {wxNO};
+  CMainProgrammer programmer(setup, *transfer);
+  EXPECT_EQ(programmer.Run(), kFinishedStep);
+  EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultError);
+  EXPECT_FALSE(Received("Main.Upgrade=Boot"));
+  EXPECT_TRUE(CSettingsBackup("Q86", "Q86-0012345").List().empty());
+  ASSERT_EQ(host.questions.size(), 1u);
+  EXPECT_TRUE(host.questions[0].message.Contains(
+      ": the unit stopped answering before it had sent them all.\n\nLoad the main firmware "
+      "anyway?"))
+      << host.questions[0].message;
+}
+
+// A backup offered earlier in the run and not all restored is no file of this load's: this
+// load's complete restore removes only what it saved itself, whether or not it could save.
+TEST_F(MainProgrammerTest, ACompleteRestoreLeavesAnOfferedBackupAndWhatItSaid) {
+  const wxString offered = wxString(testing::TempDir()) + "offered-settings.txt";
+  const wxString blocked = wxString(testing::TempDir()) + "not-a-folder-either";
+  std::ofstream(blocked.fn_str()) << "x";
+  for (const bool saves : {true, false}) {
+    SCOPED_TRACE(saves ? "saved" : "not saved");
+    std::ofstream(offered.fn_str()) << "kept";
+    CSettingsBackup::SetFolderForTesting(saves ? BackupFolder() : blocked + "/backups");
+    setup.m_settingsBackupPath = offered;
+    setup.m_settingsNotRestored = 467;
+    host.answers = {wxYES};
+    CMainProgrammer programmer(setup, *transfer);
+    EXPECT_EQ(programmer.Run(), STEP_NEXT);
+    EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
+    EXPECT_TRUE(wxFileExists(offered));
+    EXPECT_EQ(setup.m_settingsBackupPath, offered);
+    EXPECT_EQ(setup.m_settingsNotRestored, 467u);
+    EXPECT_TRUE(CSettingsBackup("Q86", "Q86-0012345").List().empty());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unit.ActivePiece() == CSimPiece::kTextPiece; },
+                                     testsupport::kWaitLimit));
+    Port().Purge();
   }
 }
 
