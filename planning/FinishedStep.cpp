@@ -30,8 +30,12 @@ wxWindow* CFinishedStep::CreatePanel(wxWindow* parent) {
       wxLogMessage("result: %s: %s", setup.m_selected.GetComponentName(kind), setup.m_result[kind]);
     }
   }
+  // A main firmware that a hardware change made the run load has a result but no load
+  // flag: its outcome is shown, whatever it was.
   const bool nothingSelected = std::none_of(std::begin(setup.m_load), std::end(setup.m_load),
-                                            [](bool load) { return load; });
+                                            [](bool load) { return load; }) &&
+                               std::all_of(std::begin(setup.m_result), std::end(setup.m_result),
+                                           [](const wxString& result) { return result.empty(); });
   const wxFont headerFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
                           wxFONTWEIGHT_BOLD);
 
@@ -67,24 +71,25 @@ wxWindow* CFinishedStep::CreatePanel(wxWindow* parent) {
       addText(table, wxGetTranslation(setup.m_selected.GetComponentName(kind)));
       addText(table, wxGetTranslation(setup.m_result[kind]));
     }
-    // A restore the unit did not confirm is no success, whatever the table says.
-    const size_t lost = setup.m_settingsNotRestored;
-    if (lost > 0) {
-      sizer->AddSpacer(kSpacer);
-      addText(sizer, setup.m_settingsBackupPath.empty()
-                         ? wxString::Format(wxPLURAL("%zu setting was not restored; no copy of it "
-                                                     "was kept.",
-                                                     "%zu settings were not restored; no copy of "
-                                                     "them was kept.",
-                                                     lost),
-                                            lost)
-                         : wxString::Format(wxPLURAL("%zu setting was not restored; it is kept "
-                                                     "in %s",
-                                                     "%zu settings were not restored; they are "
-                                                     "kept in %s",
-                                                     lost),
-                                            lost, setup.m_settingsBackupPath));
-    }
+  }
+  // A restore the unit did not confirm is no success, whatever the body says; also when
+  // only an offered backup was restored, or the run ended in recovery.
+  const size_t lost = setup.m_settingsNotRestored;
+  if (lost > 0) {
+    sizer->AddSpacer(kSpacer);
+    addText(sizer, setup.m_settingsBackupPath.empty()
+                       ? wxString::Format(wxPLURAL("%zu setting was not restored; no copy of it "
+                                                   "was kept.",
+                                                   "%zu settings were not restored; no copy of "
+                                                   "them was kept.",
+                                                   lost),
+                                          lost)
+                       : wxString::Format(wxPLURAL("%zu setting was not restored; it is kept "
+                                                   "in %s",
+                                                   "%zu settings were not restored; they are "
+                                                   "kept in %s",
+                                                   lost),
+                                          lost, setup.m_settingsBackupPath));
   }
   sizer->AddSpacer(kSpacer);
   addText(sizer, _("Press Previous to restart or Exit to close the program."));

@@ -111,6 +111,19 @@ TEST(FinishedStep, Bodies) {
        },
        {"Summary of results:", "Module", "Result", "Main", "Program OK",
         "1 setting was not restored; no copy of it was kept.", kClosing}},
+      {"nothing selected, an offered backup not all restored",
+       [](CUpgradeSetup& s) {
+         s.m_settingsNotRestored = 2;
+         s.m_settingsBackupPath = "/home/u/settings.txt";
+       },
+       {"No modules were selected to load.",
+        "2 settings were not restored; they are kept in /home/u/settings.txt", kClosing}},
+      {"main firmware a hardware change made the run load, and it failed",
+       [](CUpgradeSetup& s) {
+         s.m_redetect = true;
+         s.m_result[COMPONENT_MAIN] = "Error";
+       },
+       {"Summary of results:", "Module", "Result", "Main", "Error", kClosing}},
   };
 
   wxFrame frame(nullptr, wxID_ANY, "host");
