@@ -151,12 +151,19 @@ bool ReadIntelHex(const TextLines& lines, CRegionMap& map, CReadError& error) {
 bool ReadSRecords(const TextLines& lines, CRegionMap& map, CReadError& error) {
   std::vector<uint8_t> rec;
   size_t dataRecords = 0;  // S1, S2 and S3 lines so far: what a count record counts
-  bool closed = false;
+  size_t closingLine = 0;  // the first count or termination record; 0 before it
   size_t pos = 0;
   size_t lineNo = 0;
   for (std::string_view line; lines.Next(pos, line);) {
     ++lineNo;
     const char type = SRecordType(line);
+    // Data past the record that closes the file is not part of it: two files run together,
+    // or a count written early, whose tail would load over erased flash as if whole.
+    if (IsDataRecord(type) && closingLine != 0) {
+      error = CReadError(ReadFault::DataAfterEnd, lineNo);
+      error.m_endLine = closingLine;
+      return false;
+    }
     if (IsDataRecord(type)) ++dataRecords;
     if (type != '2' && !IsCountRecord(type) && !IsTerminationRecord(type)) continue;
     ReadFault fault = ReadFault::None;
@@ -184,7 +191,7 @@ bool ReadSRecords(const TextLines& lines, CRegionMap& map, CReadError& error) {
       return false;
     }
     if (type != '2') {
-      closed = true;
+      if (closingLine == 0) closingLine = lineNo;
       continue;
     }
     const size_t header = 1 + addressBytes;
@@ -195,7 +202,7 @@ bool ReadSRecords(const TextLines& lines, CRegionMap& map, CReadError& error) {
   }
   // A file cut at a line end has lost its closing record with whatever data came before it.
   // One without any data record (empty, or in another format) is left to the caller.
-  if (!closed && dataRecords != 0) {
+  if (closingLine == 0 && dataRecords != 0) {
     error = CReadError(ReadFault::NoClosingRecord, 0);
     return false;
   }
@@ -211,6 +218,13 @@ bool ReadDspWordList(const TextLines& lines, std::vector<uint32_t>& words, CRead
     ++lineNo;
     const std::string_view line = Trim(raw);
     const size_t comma = line.find(',');
+    // The list has no count and no end line, so a cut at a line end cannot be seen; a cut
+    // inside the last line can: the text stops in a number that never got its ",".
+    if (comma == std::string_view::npos && pos == lines.Text().size() && !lines.LastLineEnded() &&
+        !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+      error = CReadError(ReadFault::CutInWord, lineNo);
+      return false;
+    }
     if (comma == std::string_view::npos || line.substr(0, 2) == "//") continue;
     if (!headerSeen) {
       headerSeen = true;

@@ -41,14 +41,23 @@ wxString FaultText(const CReadError& e, bool t) {
     case ReadFault::BadNumber:
       return Text(wxTRANSLATE("bad number"), t);
     case ReadFault::NoEndRecord:
-      return Text(wxTRANSLATE("the file ends without its end-of-file record; it may be cut short"), t);
+      return Text(wxTRANSLATE("the file ends without its end-of-file record; it may be cut short"),
+                  t);
     case ReadFault::NoClosingRecord:
       return Text(
-          wxTRANSLATE("the file ends without a count or termination record; it may be cut short"), t);
+          wxTRANSLATE("the file ends without a count or termination record; it may be cut short"),
+          t);
     case ReadFault::CountMismatch:
       return wxString::Format(
           Text(wxTRANSLATE("the count record says %zu data records, %zu come before it"), t),
           e.m_expectedSize, e.m_actualSize);
+    case ReadFault::DataAfterEnd:
+      return wxString::Format(
+          Text(wxTRANSLATE("data after the count or termination record on line %zu"), t),
+          e.m_endLine);
+    case ReadFault::CutInWord:
+      return Text(wxTRANSLATE("the file ends inside a word, before its \",\"; it may be cut short"),
+                  t);
     case ReadFault::Changed:
       return Text(wxTRANSLATE("the file changed while being read"), t);
   }

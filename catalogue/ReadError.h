@@ -22,6 +22,8 @@ enum class ReadFault {
   NoEndRecord,      // an Intel HEX file without its end-of-file record: cut short
   NoClosingRecord,  // an S-record file without a count or termination record: cut short
   CountMismatch,    // an S-record count record that disagrees with the data records before it
+  DataAfterEnd,     // an S-record data record after the count or termination record
+  CutInWord,        // a DSP word list that ends inside a word, before its ",": cut short
   Changed,          // the file gave fewer bytes than its size: it changed while being read
 };
 
@@ -39,5 +41,6 @@ class CReadError {
   size_t m_actualSize = 0;    // WrongSize and TooLarge; CountMismatch: the records found
   size_t m_expectedSize = 0;  // WrongSize; TooLarge: the largest size taken; CountMismatch:
                               // the count the record gives
+  size_t m_endLine = 0;       // DataAfterEnd: the line of the count or termination record
   wxString m_module;          // NoData: the module's name
 };

@@ -20,6 +20,12 @@ class TextLines {
   // line end at the end of the text adds no empty line. False once the text is used up.
   bool Next(size_t& pos, std::string_view& line) const;
 
+  // False when the text stops inside its last line, with no line end after it: how a file
+  // cut short mid-line ends (but also one saved without a final line end).
+  bool LastLineEnded() const {
+    return m_text.empty() || m_text.back() == '\n' || m_text.back() == '\r';
+  }
+
   const std::string& Text() const { return m_text; }
 
  private:

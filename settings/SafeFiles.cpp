@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace safefiles {
@@ -26,8 +27,11 @@ SystemPath ToSystemPath(const wxString& path) { return path.ToStdWstring(); }
 const int kCreateNewFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT;
 const int kCreateNewMode = _S_IREAD | _S_IWRITE;
 namespace {
-const int kAppendFlags = _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT;
+// Read too: the last byte says whether the file ends inside a line.
+const int kAppendFlags = _O_RDWR | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT;
 int SyncFile(int fd) { return _commit(fd); }
+int64_t Seek(int fd, int64_t offset, int whence) { return _lseeki64(fd, offset, whence); }
+int Truncate(int fd, int64_t size) { return _chsize_s(fd, size) == 0 ? 0 : -1; }
 // A report the user asked for: readable as any file the user makes.
 const int kReportMode = _S_IREAD | _S_IWRITE;
 int Replace(const SystemPath& temporary, const SystemPath& final) {
@@ -57,8 +61,11 @@ SystemPath ToSystemPath(const wxString& path) { return std::string(path.fn_str()
 const int kCreateNewFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 const int kCreateNewMode = 0600;
 namespace {
-const int kAppendFlags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+// Read too: the last byte says whether the file ends inside a line.
+const int kAppendFlags = O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
 int SyncFile(int fd) { return fsync(fd); }
+int64_t Seek(int fd, int64_t offset, int whence) { return lseek(fd, offset, whence); }
+int Truncate(int fd, int64_t size) { return ftruncate(fd, size); }
 // A report the user asked for: readable as any file the user makes (the umask decides).
 const int kReportMode = 0666;
 int Replace(const SystemPath& temporary, const SystemPath& final) {
@@ -114,6 +121,13 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// A file whose last line has no end (a writer that died mid-line) would join it with the next
+// line appended.
+bool EndsInsideLine(int fd) {
+  char last = '\n';
+  return Seek(fd, -1, SEEK_END) >= 0 && read(fd, &last, 1) == 1 && last != '\n';
+}
+
 }  // namespace
 
 bool WriteAndClose(int fd, const std::string& bytes, wxString& reason) {
@@ -151,13 +165,38 @@ bool WriteWholeFile(const wxString& path, const std::string& bytes, wxString& re
   return true;
 }
 
-bool AppendToPrivateFile(const wxString& path, const std::string& bytes, wxString& reason) {
+bool AppendToPrivateFile(const wxString& path, const std::string& lines, wxString& reason) {
   const int fd = OpenSystemPath(ToSystemPath(path), kAppendFlags, kCreateNewMode);
   if (fd < 0) {
     reason = SystemReason(errno);
     return false;
   }
-  return WriteAndClose(fd, bytes, reason);
+  const std::string bytes = EndsInsideLine(fd) ? "\n" + lines : lines;
+  // One write: lines of two loaders appending at once never interleave, which a second
+  // write for the rest could not promise.
+  ssize_t written = 0;
+  do {
+    written = write(fd, bytes.data(), bytes.size());
+  } while (written < 0 && errno == EINTR);
+  if (written == static_cast<ssize_t>(bytes.size())) {
+    return WriteAndClose(fd, std::string(), reason);  // only the sync and the close are left
+  }
+  const int error = errno;
+  // A full disk takes part of the lines: they are taken back, so the next record is not
+  // written onto half of this one. The write ended at the file offset; what another loader
+  // appended since goes too, but on a full disk its write was cut as well.
+  bool takenBack = true;
+  if (written > 0) {
+    const int64_t end = Seek(fd, 0, SEEK_CUR);
+    takenBack = end >= written && Truncate(fd, end - written) == 0;
+  }
+  close(fd);
+  reason = written < 0
+               ? SystemReason(error)
+               : wxString::Format("only %zu of %zu bytes could be written; the disk may be full",
+                                  static_cast<size_t>(written), bytes.size());
+  if (!takenBack) reason << "; the part written could not be removed";
+  return false;
 }
 
 }  // namespace safefiles

@@ -45,9 +45,10 @@ void SyncFolder(const wxString& folder);
 // file is gone either way.
 bool WriteWholeFile(const wxString& path, const std::string& bytes, wxString& reason);
 
-// Adds bytes to the end of path in one write, so lines of two programs appending at once do
-// not interleave; the file is created private to the user (0600) and never through a link.
-// False with reason.
-bool AppendToPrivateFile(const wxString& path, const std::string& bytes, wxString& reason);
+// Adds whole lines to the end of path in one write, so lines of two programs appending at
+// once do not interleave; the file is created private to the user (0600) and never through a
+// link. They land whole or not at all: a write the disk cuts short is taken back, and a last
+// line left without its end (a writer that died) is ended first. False with reason.
+bool AppendToPrivateFile(const wxString& path, const std::string& lines, wxString& reason);
 
 }  // namespace safefiles

@@ -220,6 +220,12 @@ TEST(ImageFile, FilesCutShortAreRefused) {
   // One data record left out before the count record.
   std::vector<std::string> gap = srec;
   gap.erase(gap.begin() + 2);
+  // A count record after the header and 50 data records, the rest of the data after it and
+  // no record closing the file: it used to load as whole.
+  std::vector<std::string> early = FixtureLines("mcu.s28");
+  ASSERT_EQ(early.back().substr(0, 2), "S5");
+  early.pop_back();
+  early.insert(early.begin() + 51, S5Record(50));
   struct Case {
     Loader loader;
     std::string path;
@@ -236,12 +242,27 @@ TEST(ImageFile, FilesCutShortAreRefused) {
        wxString::Format("line %zu: the count record says %zu data records, %zu come before it",
                         gap.size(), srec.size() - 2, srec.size() - 3)
            .ToStdString()},
+      {For<CUpgradeDataMCU>("count record early"),
+       WriteTemp("early.s28", join(early.begin(), early.end())),
+       "line 53: data after the count or termination record on line 52"},
       {For<CUpgradeDataLCDQ86>("no end-of-file record"), Fixture("lcd_open.hex"), noEnd},
       // The first 20 lines used to load as a whole image, the rest erased.
       {For<CUpgradeDataLCDQ86>("first 20 lines"),
        WriteTemp("cut.hex", join(hex.begin(), hex.begin() + 20)), noEnd},
       {For<CUpgradeDataZP61>("zp61 without end-of-file record"),
        WriteTemp("cut_zp61.hex", join(zp61.begin(), zp61.end() - 1)), noEnd},
+      // A word list has no count or end line: only a cut inside a number shows, as a last
+      // line without its "," and without a line end. Whole last lines without one still load.
+      {For<CUpgradeDataDSP>("dsp cut inside a word"), WriteTemp("cut.txt", "h,\n1,\n2,\n0x1F"),
+       "line 4: the file ends inside a word, before its \",\"; it may be cut short"},
+      {For<CUpgradeDataDSP>("dsp cut after a digit"), WriteTemp("cut1.txt", "h,\r\n1,\r\n2"),
+       "line 3: the file ends inside a word, before its \",\"; it may be cut short"},
+      {For<CUpgradeDataDSP>("dsp last word without a line end"),
+       WriteTemp("open.txt", "h,\n1,\n2, last"), ""},
+      {For<CUpgradeDataDSP>("dsp comment without a line end"),
+       WriteTemp("comment.txt", "h,\n1,\n// end"), ""},
+      {For<CUpgradeDataDSP>("dsp number without \",\" before a line end"),
+       WriteTemp("nocomma.txt", "h,\n1,\n2\n"), ""},
   };
   testsupport::LogCapture log;
   for (const Case& c : cases) {

@@ -190,6 +190,10 @@ TEST(ImageReaders, EveryRejectionNamesItsLine) {
       {"s5 checksum", false, {s2, "S5030001FA"}, ReadFault::Checksum, 2},
       {"s5 with data", false, {s2, "S504000100FA"}, ReadFault::Length, 2},
       {"s9 without address", false, {s2, "S902FD"}, ReadFault::Length, 2},
+      // Data after the record that closes the file, even of the kinds that are skipped.
+      {"s2 after s5", false, {s2, S5Record(1), s2}, ReadFault::DataAfterEnd, 3},
+      {"s2 after s9", false, {s2, "S9030000FC", S5Record(1), s2}, ReadFault::DataAfterEnd, 4},
+      {"s1 after s8", false, {s2, "S8040C0000EF", "S1030000FC"}, ReadFault::DataAfterEnd, 3},
   };
   for (const Rejection& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,6 +208,17 @@ TEST(ImageReaders, EveryRejectionNamesItsLine) {
     EXPECT_EQ(error.m_fault, c.fault);
     EXPECT_EQ(error.m_line, c.line);
   }
+}
+
+TEST(SRecordReader, RecordsAfterTheCloseThatCarryNoDataAreSkipped) {
+  // A count record, then a termination record, a header and other text: none of it is data.
+  CRegionMap map({{0x0C0000, 0x40000}});
+  CReadError error;
+  ASSERT_TRUE(ReadSRecords(
+      {S2Record(0x0C0000, {1, 2}), S5Record(1), "S9030000FC", "S0030000FC", "end of file"}, map,
+      error))
+      << error.Describe();
+  EXPECT_EQ(map.Buffer()[1], 2);
 }
 
 TEST(RegionMap, RecordEndingInTheNextRegionFitsNowhere) {

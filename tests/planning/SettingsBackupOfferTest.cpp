@@ -40,8 +40,8 @@ class SettingsBackupOfferTest : public testing::Test {
   wxString Save(const SettingsMap& values, int minutesAgo) {
     wxString path;
     wxString reason;
-    const wxDateTime when = wxDateTime(13, wxDateTime::Dec, 2026, 19, 30, 0) -
-                            wxTimeSpan::Minutes(minutesAgo);
+    const wxDateTime when =
+        wxDateTime(13, wxDateTime::Dec, 2026, 19, 30, 0) - wxTimeSpan::Minutes(minutesAgo);
     EXPECT_TRUE(Backup().Save(values, when, path, reason)) << reason;
     return path;
   }
@@ -55,6 +55,17 @@ class SettingsBackupOfferTest : public testing::Test {
   }
 
   static CSettingsBackup Backup() { return CSettingsBackup("Q86", "Q86-0012345"); }
+
+  // A value changed behind the file's checksum, as an editor would leave it.
+  static void Damage(const wxString& path) {
+    std::string bytes;
+    {
+      std::ifstream in(path.fn_str(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes.replace(bytes.find("Main.Volume=-") + 13, 2, "99");
+    std::ofstream(path.fn_str(), std::ios::binary | std::ios::trunc) << bytes;
+  }
 
   const wxString m_folder = wxString(testing::TempDir()) + "offer-backups";
   testsupport::LogCapture log;
@@ -107,14 +118,7 @@ TEST_F(SettingsBackupOfferTest, TheNewestIsOfferedAndTheOlderOnesStay) {
 }
 
 TEST_F(SettingsBackupOfferTest, ADamagedFileIsNamedNeverRestoredAndKept) {
-  std::string bytes;
-  {
-    std::ifstream in(m_path.fn_str(), std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  bytes.replace(bytes.find("-35"), 3, "-36");
-  std::ofstream(m_path.fn_str(), std::ios::binary | std::ios::trunc) << bytes;
-
+  Damage(m_path);
   host.answers = {wxOK};
   OfferSettingsBackup(setup, host);
   ASSERT_EQ(host.questions.size(), 1u);
@@ -127,6 +131,37 @@ TEST_F(SettingsBackupOfferTest, ADamagedFileIsNamedNeverRestoredAndKept) {
   EXPECT_EQ(Backup().List(), std::vector<wxString>{m_path});
   EXPECT_TRUE(log.Contains("saved user settings in " + m_path +
                            " are damaged: line 4: the checksum does not match the settings"));
+}
+
+// The older count used to be only in the log: the intact copy behind a damaged newest one
+// was never offered.
+TEST_F(SettingsBackupOfferTest, ADamagedNewestFileAlsoOffersTheNewestIntactOne) {
+  const wxString alsoDamaged = Save({{"Main.Volume", "-40"}}, 30);
+  const wxString intact = Save({{"Main.Volume", "-50"}}, 60);
+  const wxString oldest = Save({{"Main.Volume", "-60"}}, 120);
+  Damage(m_path);
+  Damage(alsoDamaged);
+  host.answers = {wxYES};
+  OfferSettingsBackup(setup, host);
+  ASSERT_EQ(host.questions.size(), 1u);
+  const wxString& question = host.questions[0].message;
+  EXPECT_EQ(host.questions[0].style & wxYES_NO, wxYES_NO);
+  EXPECT_EQ(question.BeforeFirst('\n'),
+            "The user settings of this Q86 were saved before an earlier main firmware load, but "
+            "were not restored to the unit; the newest copy is damaged, an older one is intact.");
+  EXPECT_TRUE(question.Contains("Damaged, kept as it is:\n" + m_path +
+                                "\nline 4: the checksum does not match"))
+      << question;
+  EXPECT_TRUE(question.Contains("go back to what they were then:\n" + intact +
+                                "\n\n1 older copy is kept in the same folder.\n\n"
+                                "Restore the older copy now?"))
+      << question;
+  EXPECT_TRUE(log.Contains("saved user settings in " + alsoDamaged +
+                           " are damaged: line 3: the checksum does not match the settings"));
+  EXPECT_TRUE(log.Contains("newest intact saved user settings are in " + intact));
+  EXPECT_EQ(SetCommands(), std::vector<std::string>{"Main.Volume=-50"});
+  // Restored and confirmed: that copy goes, the damaged ones and the oldest stay.
+  EXPECT_EQ(Backup().List(), (std::vector<wxString>{oldest, alsoDamaged, m_path}));
 }
 
 TEST_F(SettingsBackupOfferTest, AnUnconfirmedRestoreKeepsTheFileForTheSummary) {
