@@ -190,7 +190,8 @@ bool CComPort::WaitForMatch(wxString& line, const wxString& pattern, bool ignore
     wxLogNull quiet;
     regex.Compile(pattern, wxRE_EXTENDED | wxRE_NOSUB | (ignoreCase ? wxRE_ICASE : 0));
   }
-  const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(MatchWaitLimitMs(timeoutMs));
+  const Clock::time_point limit =
+      Clock::now() + std::chrono::milliseconds(MatchWaitLimitMs(timeoutMs));
   for (;;) {
     const int64_t leftMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
@@ -215,7 +216,8 @@ bool CComPort::ExpectBytes(const void* bytes, size_t length, int timeoutMs) {
 bool CComPort::ExpectByte(uint8_t byte, int timeoutMs) { return ExpectBytes(&byte, 1, timeoutMs); }
 
 bool CComPort::ScanForBytes(const void* bytes, size_t length, int timeoutMs) {
-  const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(MatchWaitLimitMs(timeoutMs));
+  const Clock::time_point limit =
+      Clock::now() + std::chrono::milliseconds(MatchWaitLimitMs(timeoutMs));
   std::vector<uint8_t> window(length);
   if (!Read(window.data(), length, timeoutMs)) return false;
   while (std::memcmp(window.data(), bytes, length) != 0) {

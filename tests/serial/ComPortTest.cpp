@@ -279,8 +279,7 @@ TEST_F(ComPortTest, WaitsThatEveryArrivalRearmsStillEndForAUnitThatNeverStops) {
     std::vector<std::pair<int, std::string>> stream;
   } cases[] = {
       {"WaitForMatch", [&] { return port.WaitForMatch("^Main\\.Model=", true, 500); }, noise},
-      {"WaitForMatch with 0", [&] { return port.WaitForMatch("^Main\\.Model=", true, 0); },
-       noise},
+      {"WaitForMatch with 0", [&] { return port.WaitForMatch("^Main\\.Model=", true, 0); }, noise},
       {"ScanForBytes", [&] { return port.ScanForBytes("OK", 2, 500); },
        [] {
          std::vector<std::pair<int, std::string>> bytes;
