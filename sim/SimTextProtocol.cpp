@@ -62,6 +62,13 @@ std::string CSimTextProtocol::Value(const std::string& key) const {
   return it == m_store.end() ? std::string() : it->second.value;
 }
 
+std::vector<std::pair<std::string, std::string>> CSimTextProtocol::Values() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const auto& [lower, entry] : m_store) values.emplace_back(entry.key, entry.value);
+  return values;
+}
+
 void CSimTextProtocol::SetCommandHook(const std::string& key, CommandHook hook) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (hook) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/SimIdentity.h"
@@ -47,6 +48,8 @@ class CSimTextProtocol : public CSimPiece {
   void RemoveValue(const std::string& key);
   bool HasValue(const std::string& key) const;
   std::string Value(const std::string& key) const;
+  // Every stored key (as first given) with its value, in key order ignoring case.
+  std::vector<std::pair<std::string, std::string>> Values() const;
   void SetCommandHook(const std::string& key, CommandHook hook);
 
   // Faults, each independent and settable from any thread.
