@@ -38,9 +38,13 @@ const ModuleName* FindModule(const std::string& name) {
 }
 
 const std::pair<const char*, CSimFaultKind> kKinds[] = {
-    {"unplug", CSimFaultKind::kUnplug},      {"hang", CSimFaultKind::kHang},
-    {"power-cut", CSimFaultKind::kPowerCut}, {"noise", CSimFaultKind::kNoise},
+    {"unplug", CSimFaultKind::kUnplug},
+    {"hang", CSimFaultKind::kHang},
+    {"power-cut", CSimFaultKind::kPowerCut},
+    {"noise", CSimFaultKind::kNoise},
     {"garbage", CSimFaultKind::kGarbage},
+    {"long-line", CSimFaultKind::kLongLine},
+    {"refuse-writes", CSimFaultKind::kRefuseWrites},
 };
 
 struct PointName {
@@ -246,6 +250,11 @@ std::string CSimFaultPlan::Act(const CSimFault& fault) {
       return Noise();
     case CSimFaultKind::kGarbage:
       return CSimTextProtocol::Frame(kGarbageLine);
+    case CSimFaultKind::kLongLine:
+      return CSimTextProtocol::Frame(std::string(kLongLineBytes, '#'));
+    case CSimFaultKind::kRefuseWrites:
+      m_unit->Text().SetRefuseWrites(true);
+      break;
   }
   return std::string();
 }

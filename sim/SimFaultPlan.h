@@ -5,7 +5,7 @@
 // listener) and does its fault at the exact byte of the output where the point is reached.
 //
 // Written as "KIND@POINT":
-//   KIND   unplug | hang | power-cut | noise | garbage
+//   KIND   unplug | hang | power-cut | noise | garbage | long-line | refuse-writes
 //   POINT  detect:N          the N-th line the unit receives (counted from 1)
 //          settings:N        just before the N-th line of the settings read-out leaves
 //          restore:N         the N-th setting written to the unit, before its confirmation
@@ -28,11 +28,13 @@
 class CSimUnit;
 
 enum class CSimFaultKind {
-  kUnplug,    // the loader's adapter is pulled; plugging it in again is up to the caller
-  kHang,      // the unit answers nothing until it is switched off and on
-  kPowerCut,  // the unit is switched off and on
-  kNoise,     // a noise line every kNoiseInterval from then on, until switched off and on
-  kGarbage,   // a garbage line goes out in place
+  kUnplug,        // the loader's adapter is pulled; plugging it in again is up to the caller
+  kHang,          // the unit answers nothing until it is switched off and on
+  kPowerCut,      // the unit is switched off and on
+  kNoise,         // a noise line every kNoiseInterval from then on, until switched off and on
+  kGarbage,       // a garbage line goes out in place
+  kLongLine,      // a line of kLongLineBytes goes out in place
+  kRefuseWrites,  // from then on set commands are echoed but not stored
 };
 
 enum class CSimFaultPoint {
@@ -63,6 +65,7 @@ class CSimFaultPlan {
   static constexpr std::chrono::milliseconds kNoiseInterval{50};
   static constexpr const char* kNoiseLine = "Main.Status=Idle";
   static constexpr const char* kGarbageLine = "\x01#~\xA5\xFE%garbage";
+  static constexpr size_t kLongLineBytes = 4096;
 
   // Before the unit starts serving; the plan outlives the unit (its thread calls the plan).
   void Attach(CSimUnit& unit) { m_unit = &unit; }

@@ -123,6 +123,11 @@ void CSimTextProtocol::SetUpperCaseKeys(bool on) {
   m_upperCaseKeys = on;
 }
 
+void CSimTextProtocol::SetRefuseWrites(bool on) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_refuseWrites = on;
+}
+
 void CSimTextProtocol::SetHangUpAfterLines(int count) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_hangUpCountdown = std::max(count, 0);
@@ -215,6 +220,10 @@ void CSimTextProtocol::HandleSet(CSimLink& link, std::unique_lock<std::mutex>& l
     const bool taken = handler(link, value);
     lock.lock();
     if (taken) return;
+  }
+  if (m_refuseWrites) {
+    SendLine(link, key + "=" + value, m_answerDelay);
+    return;
   }
   StoreValue(key, value);
   // The confirmation is the command itself; the settings restore waits for its key.

@@ -68,6 +68,9 @@ class CSimTextProtocol : public CSimPiece {
   void SetWrongAnswer(CSimWrongAnswer mode);
   // Answer keys written in upper case.
   void SetUpperCaseKeys(bool on);
+  // Set commands are echoed as they came but not stored, as by a unit whose settings
+  // memory is locked.
+  void SetRefuseWrites(bool on);
   // Hang up on the count-th line from now instead of answering it; 0 = never.
   void SetHangUpAfterLines(int count);
 
@@ -112,4 +115,5 @@ class CSimTextProtocol : public CSimPiece {
   CSimWrongAnswer m_wrongAnswer = CSimWrongAnswer::kNone;
   bool m_upperCaseKeys = false;
   int m_hangUpCountdown = 0;
+  bool m_refuseWrites = false;
 };

@@ -391,12 +391,13 @@ const OptionRow kOptions[] = {
      "order sent); unplug\npulls the adapter: the line closes, the unit runs on",
      SetMainFault},
     {nullptr, "fault", "KIND@POINT",
-     "KIND (unplug | hang | power-cut | noise | garbage) once\nthe run reaches POINT: detect:N "
-     "(received line N),\nsettings:N (line N of the settings read-out),\nrestore:N (setting N "
-     "written), loader:MODULE (before\nits ready line), block:MODULE:N, checksum:MODULE,\n"
-     "reboot:MODULE or byte:N (of the output, from 0);\nMODULE: main, lcd, dsp, dq34, lw82, "
-     "lw82r, zp61,\nvideo-mcu, vxp, lumora. hang: silent until \"!power\";\nnoise: a line "
-     "every 50 ms until then (repeatable)",
+     "KIND once the run reaches POINT (repeatable). KIND:\nunplug, hang (silent until \"!power\"), "
+     "power-cut,\n"
+     "noise (a line every 50 ms until \"!power\"), garbage,\nlong-line (4096 bytes) or "
+     "refuse-writes (echoed, not\nstored). POINT: detect:N (received line N),\nsettings:N "
+     "(line N of the settings read-out),\nrestore:N (setting N written), loader:MODULE (before\n"
+     "its ready line), block:MODULE:N, checksum:MODULE,\nreboot:MODULE or byte:N (of the "
+     "output, from 0).\nMODULE: main, lcd, dsp, dq34, lw82, lw82r, zp61,\nvideo-mcu, vxp, lumora",
      AddFault},
     {nullptr, "replug-after", "MS",
      "MS ms after the adapter was pulled, plug it in again on\na new pseudo-terminal and print "
