@@ -180,6 +180,13 @@ CampaignRunResult CPointRun::Loader(const std::vector<std::string>& options,
   const size_t historyBefore = HistoryLines().size();
   const CampaignRunResult result = RunConsoleLoader(m_unit, plan);
   m_totals.runs++;
+  if (result.status != 0) {
+    // The run's last words, for whoever reads the campaign's output.
+    const size_t from =
+        result.output.rfind('\n', result.output.size() >= 2 ? result.output.size() - 2 : 0);
+    std::printf("    %s said: %s", run.c_str(),
+                result.output.substr(from == std::string::npos ? 0 : from + 1).c_str());
+  }
   if (result.seconds / m_bound > m_totals.longestRun / std::max(m_totals.longestBound, 1.0)) {
     m_totals.longestRun = result.seconds;
     m_totals.longestBound = m_bound;
@@ -225,7 +232,10 @@ void CPointRun::Check(const CampaignRunResult& result, const std::string& run,
   // I2: what the run claims.
   if (result.status == 0) {
     if (!settingsKept) Violation(2, run, "exit 0 with the unit's settings not restored");
+    // A recovery through the boot loader loads the main firmware alone and says so.
+    const bool mainOnly = Contains(result.output, "restart the process");
     for (const std::string& module : LoadedModules(m_family)) {
+      if (mainOnly && module != "main") continue;
       if (!ImageRight(module)) Violation(2, run, "exit 0 with the " + module + " image wrong");
     }
   }
@@ -268,7 +278,7 @@ void CPointRun::Check(const CampaignRunResult& result, const std::string& run,
   // I4, part of it: a unit left without whole main firmware is told how to recover.
   if (m_unit.Unit().MainFirmware().IsFirmwareMissing() &&
       !(Contains(result.output, "-model") &&
-        (Contains(result.output, "off and on") || Contains(result.output, "power switch")))) {
+        (Contains(result.output, "off and on") || Contains(result.output, "boot loader")))) {
     Violation(4, run, "the main firmware is cut and the output does not say how to recover");
   }
 }
@@ -328,6 +338,8 @@ void CPointRun::Run() {
     Violation(4, "faulted", "the simulated unit did not start");
     return;
   }
+  // A unit without main firmware has no settings to keep: the first firmware brings defaults.
+  if (m_point.bootLoader) m_unit.ResetSettings();
   m_before = m_unit.Settings();
   std::vector<std::string> load;
   if (*m_family.load != '\0' && !m_point.planByVersions) load = {"-load", m_family.load};
@@ -363,6 +375,7 @@ void CPointRun::Run() {
   }
   if (!m_point.interruptAt.empty()) m_unit.InterruptAt(m_point.interruptAt);
   CampaignRunResult result = Loader(options, fileSizeLimit, "faulted");
+  m_unit.InterruptAt(std::string());
   const std::vector<std::string> done = m_unit.Faults().Done();
   std::printf("  faulted run: status %d in %.1f s%s%s\n", result.status, result.seconds,
               done.empty() ? "" : ", fault done: ", done.empty() ? "" : done.front().c_str());

@@ -59,8 +59,8 @@ std::vector<CampaignPoint> MakePoints() {
   p.push_back(Point("detection: garbage before the model answer", "lcd", "garbage@detect:1"));
   p.push_back(Point("detection: the unit hangs at its third line", "lcd", "hang@detect:3"));
   p.push_back(Point("detection: power cut at the power-on command", "lcd", "power-cut@detect:5"));
-  p.push_back(Point("detection: noise lines after the serial number (case 4)", "lcd",
-                    "noise@detect:4", true));
+  p.push_back(
+      Point("detection: noise lines after the serial number (case 4)", "lcd", "noise@detect:4"));
   CampaignPoint longLine = Point("detection: a 4 KiB line before the version answers (case 7)",
                                  "lcd", "long-line@detect:6");
   longLine.planByVersions = true;
@@ -70,7 +70,7 @@ std::vector<CampaignPoint> MakePoints() {
   p.push_back(
       Point("settings read: the unit hangs at line 34 (case 1)", "lcd", "hang@settings:34", true));
   p.push_back(Point("settings read: adapter pulled at line 200, back under its name (case 1)",
-                    "lcd", "unplug@settings:200", true));
+                    "lcd", "unplug@settings:200"));
   p.push_back(With(Point("settings read: adapter pulled at line 500, back under a new name", "lcd",
                          "unplug@settings:500"),
                    A::kNewName));
@@ -110,7 +110,7 @@ std::vector<CampaignPoint> MakePoints() {
                     "main firmware: block 40:", true));
 
   // The settings restore after it.
-  p.push_back(Point("restore: the unit hangs at key 5", "lcd", "hang@restore:5", true));
+  p.push_back(Point("restore: the unit hangs at key 5", "lcd", "hang@restore:5"));
   p.push_back(Point("restore: adapter pulled at key 300, back", "lcd", "unplug@restore:300"));
   p.push_back(Point("restore: power cut at key 700", "lcd", "power-cut@restore:700"));
   p.push_back(Point("restore: noise lines from key 50", "lcd", "noise@restore:50"));
@@ -130,7 +130,7 @@ std::vector<CampaignPoint> MakePoints() {
   // The console's own cases.
   CampaignPoint retry =
       Point("lcd load: adapter pulled at block 5, back after 2 s, -on-error retry:3 (case 11)",
-            "lcd", "unplug@block:lcd:5", true);
+            "lcd", "unplug@block:lcd:5");
   retry.replugAfterMs = 2000;
   retry.options = {"-on-error", "retry:3"};
   p.push_back(retry);
@@ -146,8 +146,8 @@ std::vector<CampaignPoint> MakePoints() {
   p.push_back(readme);
 
   // Kept backups offered again.
-  CampaignPoint nothing = Point("nothing selected, the offered restore cut (case 3)", "current",
-                                "hang@restore:3", true);
+  CampaignPoint nothing =
+      Point("nothing selected, the offered restore cut (case 3)", "current", "hang@restore:3");
   nothing.priorFault = "hang@restore:10";
   nothing.options = {"-restore-backup", "yes"};
   p.push_back(nothing);
@@ -159,7 +159,7 @@ std::vector<CampaignPoint> MakePoints() {
   offered.options = {"-restore-backup", "yes"};
   p.push_back(offered);
   CampaignPoint damaged =
-      Point("a damaged newest backup and an intact older one (case 6)", "lcd", "", true);
+      Point("a damaged newest backup and an intact older one (case 6)", "lcd", "");
   damaged.priorFault = "hang@restore:10";
   damaged.damagedNewestBackup = true;
   damaged.options = {"-restore-backup", "yes"};

@@ -142,10 +142,19 @@ void CCampaignUnit::InterruptAt(const std::string& eventStart) {
 
 void CCampaignUnit::OnEvent(const CSimEvent& event) {
   m_faults.OnEvent(event);
+  // New main firmware starts with the default settings: that is why they are saved and
+  // restored. (Recorded outside the text protocol's lock, so the store can be written here.)
+  if (event.kind == CSimEventKind::kStage && event.text == "main firmware: done") ResetSettings();
   std::lock_guard<std::mutex> lock(m_mutex);
   if (!m_interruptAt.empty() && event.text.compare(0, m_interruptAt.size(), m_interruptAt) == 0) {
     m_interruptDue = true;
     m_interruptAt.clear();
+  }
+}
+
+void CCampaignUnit::ResetSettings() {
+  for (const SettingDefault& row : SettingsTable()) {
+    m_unit.Text().SetValue(row.key.ToStdString(), row.value.ToStdString());
   }
 }
 

@@ -1,6 +1,7 @@
 // The simulated unit of one fault point: every module piece, user settings that differ from
 // the defaults, a fault plan, and the USB serial adapter it hangs on (a fake /dev and sysfs),
-// so the adapter can come back under its old name or a new one. It shows what the campaign
+// so the adapter can come back under its old name or a new one. Its settings go back to the
+// defaults when new main firmware is in, as a real unit's do. It shows what the campaign
 // compares: the settings store and each module's memory.
 #pragma once
 
@@ -64,6 +65,9 @@ class CCampaignUnit {
   void InterruptAt(const std::string& eventStart);
   bool InterruptDue() const { return m_interruptDue; }
 
+  // Every key of the loader's settings table back to its default, as new main firmware has
+  // them. Not while a piece records an event (the text protocol's lock).
+  void ResetSettings();
   // The value of every key of the loader's settings table, as the unit holds it now.
   std::map<std::string, std::string> Settings();
   // Each module's memory ("main", "lcd", ...) as it is now; for the DSP, whose memory the
