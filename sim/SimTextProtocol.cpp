@@ -62,6 +62,13 @@ std::string CSimTextProtocol::Value(const std::string& key) const {
   return it == m_store.end() ? std::string() : it->second.value;
 }
 
+std::vector<std::pair<std::string, std::string>> CSimTextProtocol::Values() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const auto& [lower, entry] : m_store) values.emplace_back(entry.key, entry.value);
+  return values;
+}
+
 void CSimTextProtocol::SetCommandHook(const std::string& key, CommandHook hook) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (hook) {
@@ -114,6 +121,11 @@ void CSimTextProtocol::SetWrongAnswer(CSimWrongAnswer mode) {
 void CSimTextProtocol::SetUpperCaseKeys(bool on) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_upperCaseKeys = on;
+}
+
+void CSimTextProtocol::SetRefuseWrites(bool on) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_refuseWrites = on;
 }
 
 void CSimTextProtocol::SetHangUpAfterLines(int count) {
@@ -208,6 +220,10 @@ void CSimTextProtocol::HandleSet(CSimLink& link, std::unique_lock<std::mutex>& l
     const bool taken = handler(link, value);
     lock.lock();
     if (taken) return;
+  }
+  if (m_refuseWrites) {
+    SendLine(link, key + "=" + value, m_answerDelay);
+    return;
   }
   StoreValue(key, value);
   // The confirmation is the command itself; the settings restore waits for its key.

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/SimIdentity.h"
@@ -47,6 +48,8 @@ class CSimTextProtocol : public CSimPiece {
   void RemoveValue(const std::string& key);
   bool HasValue(const std::string& key) const;
   std::string Value(const std::string& key) const;
+  // Every stored key (as first given) with its value, in key order ignoring case.
+  std::vector<std::pair<std::string, std::string>> Values() const;
   void SetCommandHook(const std::string& key, CommandHook hook);
 
   // Faults, each independent and settable from any thread.
@@ -65,6 +68,9 @@ class CSimTextProtocol : public CSimPiece {
   void SetWrongAnswer(CSimWrongAnswer mode);
   // Answer keys written in upper case.
   void SetUpperCaseKeys(bool on);
+  // Set commands are echoed as they came but not stored, as by a unit whose settings
+  // memory is locked.
+  void SetRefuseWrites(bool on);
   // Hang up on the count-th line from now instead of answering it; 0 = never.
   void SetHangUpAfterLines(int count);
 
@@ -109,4 +115,5 @@ class CSimTextProtocol : public CSimPiece {
   CSimWrongAnswer m_wrongAnswer = CSimWrongAnswer::kNone;
   bool m_upperCaseKeys = false;
   int m_hangUpCountdown = 0;
+  bool m_refuseWrites = false;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <utility>
 
@@ -174,6 +175,19 @@ std::string CSimUnit::Replug() {
   return m_unplugged ? std::string() : m_pty.SlavePath();
 }
 
+void CSimUnit::AtOutput(uint64_t atOutputByte, Clock::time_point notBefore, OutputAction action) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_actions.push_back(PendingAction{atOutputByte, notBefore, std::move(action)});
+  }
+  WakeThread();
+}
+
+void CSimUnit::Freeze() {
+  m_frozen = true;
+  WakeThread();
+}
+
 int CSimUnit::SlaveBaud() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_pty.SlaveBaud();
@@ -196,6 +210,7 @@ void CSimUnit::Serve() {
     if (HangUpRequested()) continue;
     if (active->NextTimer() <= now) active->OnTimer(*this, now);
     TakeDueOutput(now);
+    RunDueActions(now);
     if (!WriteOutput(now)) {
       HangUp();
       continue;
@@ -276,7 +291,12 @@ void CSimUnit::ApplyPowerCycle(std::shared_ptr<CSimPiece>& active, CSimPowerMode
     mode = CSimPowerMode::kBootLoader;
   }
   if (mode == CSimPowerMode::kBootLoader) m_mainFirmware->SetFirmwareMissing();
-  // Off: nothing in flight survives, in either direction.
+  // Off: nothing in flight survives, in either direction, and a hung unit starts afresh.
+  m_frozen = false;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_actions.clear();
+  }
   DropOutput();
   m_rx.clear();
   m_rxBacklog = false;
@@ -319,6 +339,11 @@ void CSimUnit::SwitchPiece(std::shared_ptr<CSimPiece>& active) {
 }
 
 void CSimUnit::DeliverReceived(std::shared_ptr<CSimPiece>& active, Clock::time_point now) {
+  // A hung unit takes in nothing.
+  if (m_frozen) {
+    m_rx.clear();
+    return;
+  }
   uint8_t block[kReadChunkBytes];
   while (!m_rx.empty() && !HangUpRequested()) {
     // One block per run of bytes read together at the same rate.
@@ -394,15 +419,51 @@ void CSimUnit::TakeDueOutput(Clock::time_point now) {
   }
 }
 
+void CSimUnit::RunDueActions(Clock::time_point now) {
+  std::vector<PendingAction> due;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_actions.begin(); it != m_actions.end();) {
+      if (it->atOutputByte <= m_leftBytes && it->notBefore <= now) {
+        due.push_back(std::move(*it));
+        it = m_actions.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (PendingAction& pending : due) {
+    const std::string bytes = pending.action();
+    if (bytes.empty()) continue;
+    // Ahead of the rest of a segment already begun, too.
+    if (!m_tx.empty() && m_tx.front().offset > 0) {
+      m_tx.front().bytes.erase(0, m_tx.front().offset);
+      m_tx.front().offset = 0;
+    }
+    m_tx.push_front(TxSegment{bytes, 0, now});
+    m_queuedBytes += bytes.size();
+  }
+}
+
+uint64_t CSimUnit::NextActionByte() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  uint64_t next = UINT64_MAX;
+  for (const PendingAction& pending : m_actions) next = std::min(next, pending.atOutputByte);
+  return next;
+}
+
 bool CSimUnit::WriteOutput(Clock::time_point now) {
   // What the unit says meanwhile goes nowhere.
-  if (m_unplugged) {
+  if (m_unplugged || m_frozen) {
     DropOutput();
     return true;
   }
   while (!m_txBlocked && !m_tx.empty()) {
     TxSegment& segment = m_tx.front();
-    const size_t left = segment.bytes.size() - segment.offset;
+    const uint64_t stop = NextActionByte();
+    if (stop <= m_leftBytes) return true;  // the action there comes first
+    const size_t left = static_cast<size_t>(
+        std::min<uint64_t>(segment.bytes.size() - segment.offset, stop - m_leftBytes));
     const size_t count = m_txPacer.Allowance(now, segment.ready, left);
     if (count == 0) return true;
     const ssize_t written = write(m_pty.MasterFd(), segment.bytes.data() + segment.offset, count);
@@ -425,6 +486,12 @@ bool CSimUnit::WriteOutput(Clock::time_point now) {
 CSimUnit::Clock::time_point CSimUnit::NextWake(const CSimPiece& active,
                                                Clock::time_point now) const {
   Clock::time_point wake = active.NextTimer();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const PendingAction& pending : m_actions) {
+      if (pending.atOutputByte <= m_leftBytes) wake = std::min(wake, pending.notBefore);
+    }
+  }
   if (!m_rx.empty()) wake = std::min(wake, m_rxPacer.NextAllowed(m_rx.front().ready));
   if (!m_tx.empty()) {
     if (!m_txBlocked) wake = std::min(wake, m_txPacer.NextAllowed(m_tx.front().ready));

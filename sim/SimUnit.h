@@ -10,11 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/SimBootLoader.h"
 #include "sim/SimIdentity.h"
@@ -104,6 +106,18 @@ class CSimUnit : public CSimLink {
   std::string Replug();
   bool IsUnplugged() const { return m_unplugged; }
 
+  // What the unit does at a point of its output (a fault put there): runs on the service
+  // thread, with no lock held, once atOutputByte bytes of all the unit queued have left it
+  // (carried or dropped) and not before notBefore; output past that point waits for it. The
+  // bytes it returns go on the line right there, ahead of anything queued. A power cycle
+  // drops the actions not yet run. Any thread, the service thread (an action) included.
+  using OutputAction = std::function<std::string()>;
+  void AtOutput(uint64_t atOutputByte, Clock::time_point notBefore, OutputAction action);
+  // The unit hangs: nothing it says leaves and nothing sent to it is taken until the next
+  // power cycle. Any thread.
+  void Freeze();
+  bool IsFrozen() const { return m_frozen; }
+
   // Link operations, callable from any thread as well (a test may hand the line to a
   // piece, send unsolicited bytes or hang up).
   void Send(const std::string& bytes, Clock::duration delay = Clock::duration::zero()) override;
@@ -125,6 +139,11 @@ class CSimUnit : public CSimLink {
     int baud;                 // the slave's rate when the byte was read
     Clock::time_point ready;  // since when it waited to be carried
   };
+  struct PendingAction {
+    uint64_t atOutputByte;
+    Clock::time_point notBefore;
+    OutputAction action;
+  };
   struct TxSegment {
     std::string bytes;
     size_t offset;            // bytes already written
@@ -145,6 +164,10 @@ class CSimUnit : public CSimLink {
   void Feed(std::shared_ptr<CSimPiece>& active, const uint8_t* data, size_t size, int baud);
   void ReadMaster(size_t room);
   void TakeDueOutput(Clock::time_point now);
+  // Runs the actions due at the output's present point.
+  void RunDueActions(Clock::time_point now);
+  // Where the next action waits in the output; UINT64_MAX when none does.
+  uint64_t NextActionByte() const;
   // Forgets all output not yet carried, counting it as gone.
   void DropOutput();
   // False when the line failed.
@@ -168,6 +191,7 @@ class CSimUnit : public CSimLink {
   std::atomic<bool> m_baudCheck{true};
   std::atomic<bool> m_hungUp{false};
   std::atomic<bool> m_unplugged{false};  // written by the service thread only
+  std::atomic<bool> m_frozen{false};
 
   mutable std::mutex m_mutex;  // guards the members up to the thread, and m_pty's close
   std::map<std::string, std::shared_ptr<CSimPiece>> m_pieces;
@@ -181,6 +205,7 @@ class CSimUnit : public CSimLink {
   std::shared_ptr<CSimBootLoader> m_bootLoader;
   bool m_stop = false;
   std::multimap<Clock::time_point, std::string> m_txQueue;
+  std::vector<PendingAction> m_actions;
 
   // Service thread only.
   std::string m_model;  // the model answer kept while the recovery firmware runs

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +24,7 @@
 #include "sim/SimBootLoader.h"
 #include "sim/SimDq34.h"
 #include "sim/SimDsp.h"
+#include "sim/SimFaultPlan.h"
 #include "sim/SimLcdController.h"
 #include "sim/SimLumoraCard.h"
 #include "sim/SimLw82Board.h"
@@ -162,6 +163,8 @@ struct Settings {
   bool quiet = false;
   bool ignoreStdin = false;
   std::string flashDir;
+  std::string settingsOut;
+  std::vector<CSimFault> faults;
   bool help = false;
 };
 
@@ -256,6 +259,14 @@ std::string SetMainFault(Settings& settings, const char* arg) {
       !Lookup(kFaults, std::string(arg, static_cast<size_t>(colon - arg)), settings.mainFault)) {
     return "--main-fault takes no-ack:N, wrong-ack:N, hang-up:N or unplug:N";
   }
+  return {};
+}
+
+std::string AddFault(Settings& settings, const char* arg) {
+  CSimFault fault;
+  std::string error;
+  if (!ParseSimFault(arg, fault, error)) return error;
+  settings.faults.push_back(fault);
   return {};
 }
 
@@ -379,6 +390,15 @@ const OptionRow kOptions[] = {
      "no-ack | wrong-ack | hang-up | unplug at main firmware\nblock N (counted from 0 in the "
      "order sent); unplug\npulls the adapter: the line closes, the unit runs on",
      SetMainFault},
+    {nullptr, "fault", "KIND@POINT",
+     "KIND once the run reaches POINT (repeatable). KIND:\nunplug, hang (silent until \"!power\"), "
+     "power-cut,\n"
+     "noise (a line every 50 ms until \"!power\"), garbage,\nlong-line (4096 bytes) or "
+     "refuse-writes (echoed, not\nstored). POINT: detect:N (received line N),\nsettings:N "
+     "(line N of the settings read-out),\nrestore:N (setting N written), loader:MODULE (before\n"
+     "its ready line), block:MODULE:N, checksum:MODULE,\nreboot:MODULE or byte:N (of the "
+     "output, from 0).\nMODULE: main, lcd, dsp, dq34, lw82, lw82r, zp61,\nvideo-mcu, vxp, lumora",
+     AddFault},
     {nullptr, "replug-after", "MS",
      "MS ms after the adapter was pulled, plug it in again on\na new pseudo-terminal and print "
      "its path (0: only on\n\"!replug\")",
@@ -400,6 +420,12 @@ const OptionRow kOptions[] = {
      "(main.bin, lcd.bin, zp61-N.bin)",
      [](Settings& s, const char* a) {
        s.flashDir = a;
+       return std::string();
+     }},
+    {nullptr, "settings-out", "FILE",
+     "at the end, write every stored key as KEY=VALUE lines\nto FILE",
+     [](Settings& s, const char* a) {
+       s.settingsOut = a;
        return std::string();
      }},
     {nullptr, "help", nullptr, "", SetFlag<&Settings::help>},
@@ -517,6 +543,17 @@ void WriteFlash(const std::string& path, const CSimFlash& flash) {
   }
 }
 
+// The store as it is now, one KEY=VALUE line each; says on standard error when it cannot.
+void WriteSettings(const std::string& path, const CSimTextProtocol& text) {
+  std::string lines;
+  for (const auto& [key, value] : text.Values()) lines += key + "=" + value + "\n";
+  FILE* file = fopen(path.c_str(), "wb");
+  if (file == nullptr || fwrite(lines.data(), 1, lines.size(), file) != lines.size() ||
+      fclose(file) != 0) {
+    fprintf(stderr, "unitsim: cannot write %s: %s\n", path.c_str(), strerror(errno));
+  }
+}
+
 // "!power normal|recovery|boot-loader"; false when line is no such command.
 bool PowerCommand(CSimUnit& unit, const std::string& line) {
   static const std::pair<const char*, CSimPowerMode> kModes[] = {
@@ -595,12 +632,16 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
+  CSimFaultPlan faults;  // outlives the unit, whose thread calls it
   CSimUnit unit(settings.identity);
   if (!unit.IsOk()) {
     fprintf(stderr, "unitsim: cannot open a pseudo-terminal: %s\n", unit.Error().c_str());
     return 1;
   }
-  unit.Transcript().SetListener([quiet = settings.quiet](const CSimEvent& event) {
+  faults.Attach(unit);
+  for (const CSimFault& fault : settings.faults) faults.Add(fault);
+  unit.Transcript().SetListener([quiet = settings.quiet, &faults](const CSimEvent& event) {
+    faults.OnEvent(event);
     if (!quiet) LogEvent(event);
     if (event.kind == CSimEventKind::kHangUp) OnSignal(0);
     if (event.kind == CSimEventKind::kUnplug) {
@@ -664,5 +705,6 @@ int main(int argc, char** argv) {
                  zp61->Flash(section));
     }
   }
+  if (!settings.settingsOut.empty()) WriteSettings(settings.settingsOut, unit.Text());
   return unit.IsHungUp() ? 3 : 0;
 }
