@@ -229,6 +229,7 @@ bool CConsoleHost::Confirm(const wxString& question, bool fallback, const wxStri
 
 int CConsoleHost::Ask(const wxString& message, const wxString& caption, long style) {
   EndProgressLine();
+  m_answeredByPolicy = false;
   if (Interrupted()) return wxCANCEL;
   if (m_interactive) {
     struct Choice {
@@ -266,14 +267,23 @@ int CConsoleHost::Ask(const wxString& message, const wxString& caption, long sty
 }
 
 int CConsoleHost::AnswerByPolicy(const wxString& message, const wxString& caption, long style) {
+  m_answeredByPolicy = true;
   const bool yesNo = (style & wxYES_NO) != 0;
   int answer = yesNo ? wxNO : ((style & wxCANCEL) != 0 ? wxCANCEL : wxOK);
   wxString why;
   if (caption == RetryCaption()) {
     why = "-on-error";
     const ErrorPolicy& policy = m_options.onError;
-    int& retries = m_retries[message];
-    if (policy.kind == ErrorPolicy::kRetry && retries < policy.retries) {
+    // Rounds of one module, whichever question a round asks (the failure, or the adapter
+    // that is still not back).
+    int& retries = m_retries[m_task];
+    if (policy.kind == ErrorPolicy::kRetry && !yesNo) {
+      // The main firmware's retry (OK or Cancel) starts with switching the unit off and on,
+      // which no option can do; a retry without it would talk to a unit still in the
+      // middle of the failed load.
+      answer = wxCANCEL;
+      why = "-on-error retry cannot switch the unit off and on";
+    } else if (policy.kind == ErrorPolicy::kRetry && retries < policy.retries) {
       ++retries;
       answer = yesNo ? wxYES : wxOK;
     } else if (policy.kind == ErrorPolicy::kSkip && yesNo) {
@@ -291,6 +301,37 @@ int CConsoleHost::AnswerByPolicy(const wxString& message, const wxString& captio
             ? wxString::Format("  answered %s: nobody at a terminal to ask", AnswerName(answer))
             : wxString::Format("  answered %s (%s)", AnswerName(answer), why));
   return answer;
+}
+
+bool CConsoleHost::AwaitAdapter(const wxString& portName, const std::function<bool()>& reopen) {
+  // Whoever answered at the terminal plugged the adapter in first.
+  if (!m_answeredByPolicy) return reopen();
+  wxLogMessage("waiting up to %d s for the adapter on %s", kAdapterWaitMs / 1000, portName);
+  Print(wxString::Format("Waiting up to %d s for the adapter of %s to be plugged in again...",
+                         kAdapterWaitMs / 1000, portName));
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAdapterWaitMs);
+  for (;;) {
+    const bool last = Clock::now() >= deadline;
+    bool back;
+    if (last) {
+      back = reopen();  // its "not back" line ends the wait in the log
+    } else {
+      // One "not back" line per look would fill the log.
+      wxLogNull quiet;
+      back = reopen();
+    }
+    if (back) {
+      wxLogMessage("the adapter of %s is back", portName);
+      Print("The adapter is back.");
+      return true;
+    }
+    if (last || !Pause(kAdapterLookMs)) break;
+  }
+  if (!Interrupted()) {
+    Print(wxString::Format("The adapter of %s was not plugged in again within %d s.", portName,
+                           kAdapterWaitMs / 1000));
+  }
+  return false;
 }
 
 void CConsoleHost::ShowText(const wxString& text) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "app/ConsoleOptions.h"
@@ -49,6 +50,13 @@ class CConsoleHost : public CStepHost, public CLumoraView {
   void ShowTimeLeft(int seconds) override;
   void ShowBytes(uint64_t sent, uint64_t total) override;
   int Ask(const wxString& message, const wxString& caption, long style) override;
+  // After -on-error answered a retry, waits up to kAdapterWaitMs for the adapter, saying so.
+  bool AwaitAdapter(const wxString& portName, const std::function<bool()>& reopen) override;
+
+  // How long a retry answered by -on-error waits for a pulled adapter to come back, and how
+  // often it looks.
+  static constexpr int kAdapterWaitMs = 30000;
+  static constexpr int kAdapterLookMs = 500;
 
   // The Lumora card's texts are printed; its Start button is pressed at once (the run asked
   // before it started the card); Ctrl-C is its Cancel.
@@ -85,5 +93,6 @@ class CConsoleHost : public CStepHost, public CLumoraView {
   bool m_lineOpen = false;  // a live progress line waits for its line end
   wxString m_lastText;      // the Lumora card's last line printed
   bool m_buttonPressed = false;
-  std::map<wxString, int> m_retries;  // per question: retries answered by the policy
+  std::map<wxString, int> m_retries;  // per module (task): retries answered by the policy
+  bool m_answeredByPolicy = false;    // the latest question was answered by an option
 };

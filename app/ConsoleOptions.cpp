@@ -78,6 +78,57 @@ bool ParseYesNo(const wxString& option, const wxString& text, bool& value, wxStr
   return false;
 }
 
+bool ParseConfigWord(const wxString& text, ConsoleOptions& options, wxString& problem) {
+  CBuildInfo word;
+  if (!word.ParseConfig(text)) {
+    problem = wxString::Format(
+        "The configuration word \"%s\" for -config is not 8 hexadecimal digits.", text);
+    return false;
+  }
+  options.configGiven = true;
+  options.config = word.m_config;
+  return true;
+}
+
+// A choice as the hardware page names it, without its spaces and in any case: "ZP25e",
+// "dq86", "rev2".
+wxString ChoiceKey(const wxString& name) {
+  wxString key = name.Lower();
+  key.Replace(" ", "");
+  return key;
+}
+
+// Each name is an entry of the hardware page's video, DSP or stereo audio list.
+bool ParseHardware(const wxString& list, ConsoleOptions& options, wxString& problem) {
+  static const int kLists[] = {CHOICE_VIDEO, CHOICE_DSP, CHOICE_STEREO_AUDIO};
+  options.hardwareGiven = true;
+  wxStringTokenizer names(list, wxT(","), wxTOKEN_RET_EMPTY_ALL);
+  while (names.HasMoreTokens()) {
+    const wxString name = names.GetNextToken().Strip(wxString::both);
+    bool known = false;
+    for (const int choiceList : kLists) {
+      for (int entry = 0; entry < CBuildInfo::GetChoiceCount(choiceList) && !known; ++entry) {
+        if (ChoiceKey(name) != ChoiceKey(CBuildInfo::GetChoiceName(choiceList, entry))) continue;
+        if (options.hardware[choiceList] >= 0) {
+          problem = wxString::Format("-hardware %s names two boards of one kind.", list);
+          return false;
+        }
+        options.hardware[choiceList] = entry;
+        known = true;
+      }
+    }
+    if (!known) {
+      problem = wxString::Format(
+          "The hardware \"%s\" in -hardware is not known; name the video board (ZP21, ZP23, "
+          "ZP25, ZP25e, HV9, ZP41, ZP61 or ZP63), the DSP board (Q82A or DQ86) and the stereo "
+          "audio board (Rev1, Rev2 or Rev3).",
+          name);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
@@ -94,7 +145,8 @@ bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
       options.dryRun = true;
       options.written << (options.written.empty() ? "" : " ") << args[i];
     } else if (option == wxT("-load") || option == wxT("-on-error") ||
-               option == wxT("-lumora-start") || option == wxT("-restore-backup")) {
+               option == wxT("-lumora-start") || option == wxT("-restore-backup") ||
+               option == wxT("-config") || option == wxT("-hardware")) {
       if (!hasValue) {
         problem = wxString::Format("The option \"%s\" needs a value after it.", args[i]);
         return false;
@@ -106,6 +158,9 @@ bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
                           ? ParseErrorPolicy(value, options.onError, problem)
                       : option == wxT("-lumora-start")
                           ? ParseYesNo(args[i - 1], value, options.lumoraStart, problem)
+                      : option == wxT("-config") ? ParseConfigWord(value, options, problem)
+                      : option == wxT("-hardware")
+                          ? ParseHardware(value, options, problem)
                           : ParseYesNo(args[i - 1], value, options.restoreBackup, problem);
       if (!ok) return false;
     } else {
@@ -131,6 +186,15 @@ const CommandLineOption kConsoleOptions[] = {
     {"-lumora-start yes|no", "Start the Lumora/OSD upgrade without a terminal to ask [yes]."},
     {"-restore-backup yes|no",
      "Restore user settings an earlier interrupted run saved,\nwithout a terminal to ask [no]."},
+    {"-config <word>",
+     "A unit without working main firmware: the hardware\nconfiguration word (8 hexadecimal "
+     "digits) to write into\nits main firmware, as a run in normal operation logs it\n"
+     "(\"hardware config\")."},
+    {"-hardware <list>",
+     "A unit without working main firmware: its boards, comma-\nseparated: the video board "
+     "(ZP21, ZP23, ZP25, ZP25e, HV9,\nZP41, ZP61, ZP63), the DSP board (Q82A, DQ86) and the\n"
+     "stereo audio board (Rev1, Rev2, Rev3). With -config, only\nthe video board, where the "
+     "word does not tell it."},
     {"--help", "Show this help."},
     {"--version", "Show the program's version."},
 };
@@ -161,6 +225,9 @@ wxString ConsoleHelpText() {
   text << "\n"
           "Questions are asked on the terminal when standard input is one; otherwise the\n"
           "options above answer them. Ctrl-C stops between blocks and says how to recover.\n"
+          "A unit without working main firmware gets the configuration word of -config or\n"
+          "-hardware, else that of the run history's newest run on the same port that found\n"
+          "the same model in normal operation and left its main firmware unfinished.\n"
           "A closed terminal (a dropped remote session) stops a run the same way, and the\n"
           "log says so; started under nohup, a run goes on to its end without its terminal.\n"
           "\n"

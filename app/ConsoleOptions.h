@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "catalogue/BuildInfo.h"
@@ -26,7 +27,14 @@ struct ConsoleOptions {
   ErrorPolicy onError;
   bool lumoraStart = true;     // start the Lumora card's upgrade without a terminal to ask
   bool restoreBackup = false;  // restore settings an earlier run left on disk, likewise
-  wxString written;            // the options taken out, as written, for the log
+  // A unit without working main firmware cannot report its hardware: the configuration word
+  // to write into its main firmware ("-config"), or the hardware page's choices
+  // ("-hardware": CHOICE_VIDEO, CHOICE_DSP, CHOICE_STEREO_AUDIO; -1 where not named).
+  bool configGiven = false;
+  uint32_t config = 0;
+  bool hardwareGiven = false;
+  int hardware[CHOICE_LIST_COUNT] = {-1, -1, -1, -1, -1};
+  wxString written;  // the options taken out, as written, for the log
 };
 
 // Takes the console's own options out of args (the program name not included). False with

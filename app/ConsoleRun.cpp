@@ -4,9 +4,11 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "planning/ComponentOffer.h"
+#include "planning/RunHistory.h"
 #include "planning/RunReport.h"
 #include "planning/SettingsBackupOffer.h"
 #include "planning/UnitDetector.h"
@@ -21,8 +23,9 @@ namespace {
 // RunProgrammers' and Redetect's "go on".
 constexpr int kGoOn = -1;
 
-// The hardware lists a unit in its boot loader cannot report, in the order they are set.
-const int kHardwareLists[] = {CHOICE_STEREO_AUDIO, CHOICE_DSP, CHOICE_VIDEO, CHOICE_TUNER};
+// The boards "-hardware" names, and how a message calls each list.
+const int kHardwareLists[] = {CHOICE_VIDEO, CHOICE_DSP, CHOICE_STEREO_AUDIO};
+const char* const kHardwareListNames[] = {"stereo audio", "DSP", "video", "tuner", "model"};
 
 wxString ModeText(int mode) {
   switch (mode) {
@@ -54,7 +57,14 @@ int CConsoleRun::Run() {
   if (target == CUnitDetector::kStopped || CConsoleHost::Interrupted()) return Interrupted();
   if (target == kNotFoundStep) {
     m_host.Print("No unit was found.");
-    if (!m_setup.m_notFoundReason.empty()) m_host.Print(m_setup.m_notFoundReason);
+    if (!m_setup.m_notFoundReason.empty()) {
+      // The explanation is the not-found page's, whose way back is its Previous button; the
+      // console loader, which shows no translations, is simply started again.
+      wxString reason = m_setup.m_notFoundReason;
+      reason.Replace("press Previous to try again", "run loader-cli again");
+      reason.Replace("press Previous to look again", "run loader-cli again");
+      m_host.Print(reason);
+    }
     m_host.Print("Check the cable and the port (-com), switch the unit off and on, and try again.");
     return kExitNoUnit;
   }
@@ -86,21 +96,127 @@ bool CConsoleRun::ChooseRecoveryHardware() {
     return false;
   }
   selected.SetModel(model);
-  if (m_setup.m_detectMode == DETECT_BOOT_LOADER) {
-    // As the hardware page would preselect it: every board the model allows, first choice.
+  // The configuration word goes into the main firmware as it is: a wrong one makes the unit
+  // drive boards it does not have, so it is never guessed.
+  wxString source;
+  UnitRecord record;
+  if (m_options.configGiven || m_options.hardwareGiven) {
+    wxString problem;
+    if (!HardwareFromOptions(problem)) {
+      wxLogMessage("recovery hardware refused: %s", problem);
+      m_host.Print(problem);
+      return false;
+    }
+    source = m_options.configGiven ? "given with -config" : "given with -hardware";
+  } else if (m_setup.m_detectMode == DETECT_RECOVERY) {
+    source = "as the unit's recovery firmware reports it";
+  } else if (FindUnfinishedMainRun(m_setup.m_portName, model, record) &&
+             selected.ParseConfig(wxString::Format("%08X", record.config)) &&
+             selected.ParseBuildKey(record.buildKey) && selected.SetDspFromConfig()) {
+    selected.m_config = record.config;
+    source = wxString::Format(
+        "from the run history: the run of %s on %s found serial number %s and did not finish "
+        "its main firmware",
+        record.start, record.port, record.serialNumber);
+    if (!record.settingsBackup.empty()) {
+      source << "; its user settings are kept in " << record.settingsBackup;
+    }
+  } else {
+    wxLogMessage("recovery needs the hardware configuration: none given or recorded");
+    m_host.Print(wxString::Format(
+        "The unit on %s is %s and cannot say its hardware configuration, and the run history "
+        "holds no unfinished main firmware load of a %s on %s. Give the configuration word "
+        "with -config (a run in normal operation logs it as \"hardware config\"), or the "
+        "boards with -hardware, for example -hardware ZP61,Q82A,Rev2.",
+        m_setup.m_portName, ModeText(m_setup.m_detectMode), model, m_setup.m_portName));
+    return false;
+  }
+  wxLogMessage("recovery hardware: model %s, DSP %s, video %s, config %08X, %s", selected.m_model,
+               selected.GetSelectionName(CHOICE_DSP), selected.GetSelectionName(CHOICE_VIDEO),
+               selected.m_config, source);
+  m_host.Print(
+      wxString::Format("Recovery hardware: model %s, video %s, DSP %s, configuration %08X (%s).",
+                       selected.m_model, selected.GetSelectionName(CHOICE_VIDEO),
+                       selected.GetSelectionName(CHOICE_DSP), selected.m_config, source));
+  return true;
+}
+
+bool CConsoleRun::HardwareFromOptions(wxString& problem) {
+  CBuildInfo& selected = m_setup.m_selected;
+  const int* named = m_options.hardware;
+  const wxString& model = selected.m_model;
+  if (!m_options.configGiven) {
     for (const int list : kHardwareLists) {
-      if (!selected.IsChoiceAllowed(list, selected.m_choice[list])) {
-        const std::vector<int> allowed = selected.GetAllowedEntries(list);
-        selected.m_choice[list] = allowed.empty() ? -1 : allowed.front();
+      if (named[list] < 0) {
+        problem = wxString::Format(
+            "-hardware names the video board, the DSP board and the stereo audio board; the "
+            "%s board is missing.",
+            kHardwareListNames[list]);
+        return false;
+      }
+      if (!selected.IsChoiceAllowed(list, named[list])) {
+        problem = wxString::Format("A %s has no %s %s board.", model,
+                                   CBuildInfo::GetChoiceName(list, named[list]),
+                                   kHardwareListNames[list]);
+        return false;
       }
     }
-    selected.SetVideo(selected.m_choice[CHOICE_VIDEO], selected.m_choice[CHOICE_TUNER]);
-    selected.SetStereoAudio(selected.m_choice[CHOICE_STEREO_AUDIO]);
-    selected.SetDsp(selected.m_choice[CHOICE_DSP]);
+    // The HV9's mezzanine boards are bits of the word that no board name tells.
+    if (named[CHOICE_VIDEO] == VIDEO_HV9) {
+      problem =
+          "An HV9's mezzanine boards are part of its configuration word: give the word with "
+          "-config.";
+      return false;
+    }
+    // As the hardware page sets them, on an empty word.
+    selected.m_config = 0;
+    selected.SetVideo(named[CHOICE_VIDEO], 0);
+    selected.SetStereoAudio(named[CHOICE_STEREO_AUDIO]);
+    selected.SetDsp(named[CHOICE_DSP]);
+    return true;
   }
-  wxLogMessage("recovery hardware: model %s, DSP %s, video %s, config %08X", selected.m_model,
-               selected.GetSelectionName(CHOICE_DSP), selected.GetSelectionName(CHOICE_VIDEO),
-               selected.m_config);
+  const uint32_t word = m_options.config;
+  if (named[CHOICE_DSP] >= 0 || named[CHOICE_STEREO_AUDIO] >= 0) {
+    problem = "With -config, -hardware names only the video board: the word holds the rest.";
+    return false;
+  }
+  selected.ParseConfig(wxString::Format("%08X", word));
+  // The video code of the word, and the boards of this model it can stand for.
+  wxString fitting;
+  std::vector<int> boards;
+  for (const int board : selected.GetAllowedEntries(CHOICE_VIDEO)) {
+    CBuildInfo probe = selected;
+    if (probe.SetVideoCode(board) && probe.m_config == word) {
+      boards.push_back(board);
+      fitting << (fitting.empty() ? "" : ", ") << CBuildInfo::GetChoiceName(CHOICE_VIDEO, board);
+    }
+  }
+  int video = named[CHOICE_VIDEO];
+  if (boards.empty() ||
+      (video >= 0 && std::find(boards.begin(), boards.end(), video) == boards.end())) {
+    problem = boards.empty()
+                  ? wxString::Format("The configuration word %08X names no video board of a %s.",
+                                     word, model)
+                  : wxString::Format("The configuration word %08X names a %s video board, not %s.",
+                                     word, fitting, CBuildInfo::GetChoiceName(CHOICE_VIDEO, video));
+    return false;
+  }
+  if (video < 0 && boards.size() > 1) {
+    problem = wxString::Format(
+        "The configuration word %08X fits more than one video board of a %s (%s): name it "
+        "with -hardware.",
+        word, model, fitting);
+    return false;
+  }
+  if (video < 0) video = boards.front();
+  selected.SetVideo(video, 0);
+  if (!selected.SetDspFromConfig()) {
+    problem = wxString::Format("The configuration word %08X names a DSP board a %s cannot have.",
+                               word, model);
+    return false;
+  }
+  // The word as given, whatever its other bits hold.
+  selected.m_config = word;
   return true;
 }
 
@@ -233,6 +349,7 @@ int CConsoleRun::RunProgrammers() {
     }
     CModuleTransfer transfer(*m_setup.m_port, m_host);
     const int target = RunProgrammer(entry, m_setup, transfer, &m_host);
+    if (entry.component == COMPONENT_MAIN && m_host.TransferStarted()) m_mainSent = true;
     if (target == CModuleTransfer::kStopped || CConsoleHost::Interrupted()) return Interrupted();
     m_current = -1;
     if (target == kFinishedStep) break;
@@ -276,26 +393,34 @@ int CConsoleRun::Summarize() {
     if (result != kResultOk) allOk = false;
   }
   WriteRecord();
-  if (s.m_detectMode != DETECT_NORMAL) {
+  const bool recovering = s.m_detectMode != DETECT_NORMAL;
+  if (recovering) {
     m_host.Print(
         s.m_mainProgrammed
             ? wxGetTranslation("Main firmware recovered successfully.  Please restart the "
                                "process to load firmware for the other modules.")
             : wxGetTranslation("A problem was encountered while attempting to recover the unit."));
+    if (!s.m_mainProgrammed && !s.m_failure[COMPONENT_MAIN].empty()) {
+      m_host.Print("  Reason (from the log): " + s.m_failure[COMPONENT_MAIN]);
+    }
     // Modules named besides the main firmware wait for the next run: not programmed.
-    return s.m_mainProgrammed && allOk ? kExitOk : kExitModuleFailed;
-  }
-  if (!any) {
+    if (!s.m_mainProgrammed) allOk = false;
+  } else if (!any) {
     m_host.Print(wxGetTranslation("No modules were selected to load."));
-    return kExitOk;
+  } else {
+    m_host.Print(wxGetTranslation("Summary of results:"));
+    for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
+      if (!s.m_load[kind] && !(kind == COMPONENT_MAIN && s.m_mainProgrammed)) continue;
+      wxString line =
+          wxString::Format("  %-12s %s", s.m_selected.GetComponentName(kind),
+                           s.m_result[kind].empty() ? wxString("not loaded") : s.m_result[kind]);
+      if (s.m_result[kind] != kResultOk && !s.m_failure[kind].empty()) {
+        line << " (" << s.m_failure[kind] << ")";
+      }
+      m_host.Print(line);
+    }
   }
-  m_host.Print(wxGetTranslation("Summary of results:"));
-  for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
-    if (!s.m_load[kind] && !(kind == COMPONENT_MAIN && s.m_mainProgrammed)) continue;
-    m_host.Print(
-        wxString::Format("  %-12s %s", s.m_selected.GetComponentName(kind),
-                         s.m_result[kind].empty() ? wxString("not loaded") : s.m_result[kind]));
-  }
+  // Whatever was or was not loaded: a run that leaves settings off the unit is no success.
   if (s.m_settingsNotRestored > 0) {
     allOk = false;
     m_host.Print(s.m_settingsBackupPath.empty()
@@ -303,8 +428,32 @@ int CConsoleRun::Summarize() {
                                         s.m_settingsNotRestored)
                      : wxString::Format("%zu user settings were not restored; they are kept in %s",
                                         s.m_settingsNotRestored, s.m_settingsBackupPath));
+  } else if (!BackupNote().empty()) {
+    m_host.Print(BackupNote());
   }
+  if (!s.m_mainProgrammed && (recovering || m_mainSent)) m_host.Print(MainIncompleteAdvice());
   return allOk ? kExitOk : kExitModuleFailed;
+}
+
+wxString CConsoleRun::MainIncompleteAdvice() const {
+  const CUpgradeSetup& s = m_setup;
+  wxString options =
+      "-model " + (s.m_unit.m_model.empty() ? wxString("Q82A or Q86") : s.m_unit.m_model.Upper());
+  // A file load gets its word from its own options; otherwise the word is the one this run
+  // found or was given, so the next run writes the same.
+  const bool wordKnown = !s.m_fromFile && (s.m_detectMode != DETECT_NORMAL ||
+                                           (!s.m_buildAssumed && !s.m_unit.m_buildKey.empty()));
+  if (wordKnown) options << wxString::Format(" -config %08X", s.m_selected.m_config);
+  if (s.m_fromFile) options << " and the same file options";
+  return "The unit's main firmware is incomplete: it may start only in its boot loader. Switch "
+         "the unit off and on, then run loader-cli again with " +
+         options + ": it finds the unit in its boot loader and loads the main firmware through it.";
+}
+
+wxString CConsoleRun::BackupNote() const {
+  if (m_setup.m_settingsBackupPath.empty()) return wxEmptyString;
+  return "The unit's user settings are saved in " + m_setup.m_settingsBackupPath +
+         "; the next run that finds the unit in normal operation offers them back.";
 }
 
 void CConsoleRun::WriteRecord() {
@@ -336,11 +485,7 @@ int CConsoleRun::Interrupted() {
         "No firmware had been sent yet: the unit's firmware is unchanged. Switch the unit "
         "off and on before the next run.";
   } else if (kProgrammers[m_current].component == COMPONENT_MAIN) {
-    state =
-        "The main firmware load was stopped part-way: the unit's main firmware is incomplete "
-        "and it may start only in its boot loader. Run loader-cli again, with -model " +
-        (m_setup.m_unit.m_model.empty() ? wxString("Q82A or Q86") : m_setup.m_unit.m_model) +
-        ": it finds the unit in its boot loader and loads the main firmware through it.";
+    state = "The main firmware load was stopped part-way. " + MainIncompleteAdvice();
   } else {
     state = wxString::Format(
         "The %s firmware load was stopped part-way: that module's firmware is incomplete and it "
@@ -352,9 +497,6 @@ int CConsoleRun::Interrupted() {
   m_host.BeginTask(wxEmptyString);
   m_host.Print("Interrupted.");
   m_host.Print(state);
-  if (!m_setup.m_settingsBackupPath.empty()) {
-    m_host.Print("The unit's user settings are saved in " + m_setup.m_settingsBackupPath +
-                 "; the next run offers them back.");
-  }
+  if (!BackupNote().empty()) m_host.Print(BackupNote());
   return kExitCancelled;
 }

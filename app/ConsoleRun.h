@@ -27,8 +27,18 @@ class CConsoleRun {
 
  private:
   // A unit in its boot loader or recovery firmware: the model to recover it as, from
-  // "-model" or what the recovery firmware reports; false (bad input) when there is none.
+  // "-model" or what the recovery firmware reports, and the hardware whose configuration
+  // word goes into its main firmware: from "-config" or "-hardware", what the recovery
+  // firmware reports, or the run history's record of the run that left it so. False (bad
+  // input) when one of them is missing; the terminal then says what to give.
   bool ChooseRecoveryHardware();
+  // The hardware of "-config" and "-hardware" into the selected build; false with problem.
+  bool HardwareFromOptions(wxString& problem);
+  // The unit's main firmware is not whole (cut in this run, or found so and not recovered):
+  // what that means and how to recover it, for the terminal.
+  wxString MainIncompleteAdvice() const;
+  // The settings backup this run kept, for the terminal; empty when none is kept.
+  wxString BackupNote() const;
   // The load flags from the offer or "-load"; false when "-load" names a module the unit
   // does not have.
   bool ChooseComponents();
@@ -53,4 +63,5 @@ class CConsoleRun {
   CConsoleHost& m_host;
   wxString m_why[COMPONENT_COUNT];  // per component: why it is loaded or not, for the plan
   int m_current = -1;               // the programmer running, for the Ctrl-C report
+  bool m_mainSent = false;          // blocks of the main firmware went out in this run
 };

@@ -9,8 +9,8 @@
 
 #include "planning/PortList.h"
 #include "planning/UpgradeSetup.h"
-#include "wizard/LongWait.h"
 #include "serial/UnitProtocol.h"
+#include "wizard/LongWait.h"
 #include "wizard/StepSequence.h"
 
 namespace {
@@ -99,8 +99,7 @@ int CUnitDetector::Run() {
   // A re-detection talks to the port the unit was found on, or where its adapter is now if
   // it was pulled since; should that be gone, the remembered port is probed again rather
   // than used closed.
-  if (setup.m_redetect && setup.m_port && setup.m_port->LostDevice() &&
-      setup.m_port->Reopen()) {
+  if (setup.m_redetect && setup.m_port && setup.m_port->LostDevice() && setup.m_port->Reopen()) {
     setup.m_portName = setup.m_port->GetPortName();
   }
   if (!setup.m_redetect || !setup.m_port || setup.m_port->LostDevice()) {
@@ -206,6 +205,7 @@ bool CUnitDetector::SearchBootLoader() {
 }
 
 bool CUnitDetector::TryBootLoaderAttempt() {
+  DiscardWaitingInput();
   for (int i = 0; i < kSyncByteCount; ++i) {
     for (Candidate& candidate : m_candidates) candidate.port->WriteByte(kSyncByte);
     if (!Wait(kSyncBytePauseMs)) return false;
@@ -240,6 +240,7 @@ bool CUnitDetector::SearchNormalMode() {
     candidate.port->SendBreak(kBreakMs);
   }
   if (!Wait(kAfterBreakMs)) return false;
+  DiscardWaitingInput();
   for (Candidate& candidate : m_candidates) candidate.port->SendCommand(wxString(kModelKey) + "?");
   if (!Wait(kModelAnswerWaitMs)) return false;
 
@@ -263,6 +264,10 @@ bool CUnitDetector::SearchNormalMode() {
     return true;
   }
   return false;
+}
+
+void CUnitDetector::DiscardWaitingInput() {
+  for (Candidate& candidate : m_candidates) candidate.port->Purge();
 }
 
 void CUnitDetector::KeepCandidate(size_t index) {

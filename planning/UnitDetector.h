@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "planning/PortProblem.h"
-#include "wizard/StepHost.h"
 #include "serial/ComPort.h"
+#include "wizard/StepHost.h"
 
 class CUpgradeSetup;
 
@@ -53,6 +53,10 @@ class CUnitDetector {
   bool Wait(int milliseconds);
   bool WaitLong(int milliseconds);
   bool TryBootLoaderAttempt();
+  // Each probe reads only what answers it: a unit whose earlier load was stopped may still
+  // have its acknowledgements ("OKOK...") waiting on the line, which would run into the echo
+  // or the model answer.
+  void DiscardWaitingInput();
   void KeepCandidate(size_t index);
   void ShowFoundText();
   ReadOutResult ReadOut();

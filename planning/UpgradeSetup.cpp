@@ -22,6 +22,7 @@ void CUpgradeSetup::ResetState() {
   for (int i = 0; i < COMPONENT_COUNT; ++i) {
     m_load[i] = false;
     m_result[i].clear();
+    m_failure[i].clear();
   }
   StartRun();
 }

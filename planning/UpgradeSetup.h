@@ -75,14 +75,17 @@ class CUpgradeSetup {
   wxString m_notFoundReason;
   // The port the port step preselects once: a port given with "-com" that led nowhere.
   wxString m_preselectedPort;
-  CBuildInfo m_unit;      // as the unit reported it
+  CBuildInfo m_unit;        // as the unit reported it
   wxString m_serialNumber;  // the unit's "Main.Serial" answer; empty when not asked or none
   // The unit named no build the loader knows, so detection assumed one: its hardware needs a
   // person's confirmation before anything is loaded for it.
   bool m_buildAssumed = false;
-  CBuildInfo m_selected;  // the hardware to load firmware for
+  CBuildInfo m_selected;              // the hardware to load firmware for
   bool m_load[COMPONENT_COUNT] = {};  // indexed by ComponentKind, as m_result
   wxString m_result[COMPONENT_COUNT];
+  // Per component: the log line of its latest failure, for a face that shows more than the
+  // result text; empty when it did not fail.
+  wxString m_failure[COMPONENT_COUNT];
   bool m_mainProgrammed = false;
   CUnitSettings m_settings;
   // The backup file this pass saved or offered and has not yet restored in full; empty when

@@ -27,6 +27,7 @@ void CModuleProgrammer::Begin(const wxString& startLine) {
 bool CModuleProgrammer::DownloadLoader(BuiltinId loader, const wxChar* readyPattern) {
   const BuiltinBlob blob = GetBuiltin(loader);
   if (m_transfer.DownloadModuleLoader(blob.data, blob.size, readyPattern)) return true;
+  m_setup.m_failure[m_component] = "download boot loader error";
   m_setup.SetResult(m_component, kResultError);
   return false;
 }
@@ -49,6 +50,7 @@ bool CModuleProgrammer::TransferImage(const uint8_t* image, size_t length, size_
 
 bool CModuleProgrammer::Fail(const wxString& logLine, const wxChar* result) {
   wxLogMessage("%s", logLine);
+  m_setup.m_failure[m_component] = logLine;
   m_setup.SetResult(m_component, result);
   return false;
 }

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "wizard/LongWait.h"
 #include "programmers/TransferClock.h"
 #include "serial/UnitProtocol.h"
+#include "wizard/LongWait.h"
 #include "wizard/StepSequence.h"
 
 namespace {
@@ -38,10 +38,14 @@ int CModuleTransfer::RunWithRetry(const wxString& moduleName, int nextStep,
     // Bytes a failed attempt left behind would precede the next "Main.Upgrade=OK" and
     // fail the retry for no reason.
     m_port.Purge();
-    const int answer = m_port.LostDevice() ? AskAdapterRetry(moduleName) : AskRetry(moduleName);
+    const bool lost = m_port.LostDevice();
+    const int answer = lost ? AskAdapterRetry(moduleName) : AskRetry(moduleName);
     if (m_host.IsClosing()) return kStopped;
     if (answer == wxNO) return nextStep;
     if (answer == wxCANCEL) return kFinishedStep;
+    // An adapter plugged in again at once finds the unit still in the module's loader that
+    // the pull cut off: the break it could not get before brings it back.
+    if (lost && !BreakAndSettle()) return kStopped;
   }
 }
 
@@ -86,10 +90,13 @@ int CModuleTransfer::AskForAdapter(wxString question, wxString notBackQuestion, 
   const wxString caption = wxGetTranslation("Firmware Load Error - Retry?");
   question.Replace("<PORT>", m_port.GetPortName());
   notBackQuestion.Replace("<PORT>", m_port.GetPortName());
-  // Each round waits for the user; nothing is polled meanwhile.
+  // Each round waits for the user (or the host's own bounded wait for the adapter).
   for (const wxString* asked = &question;; asked = &notBackQuestion) {
     const int answer = m_host.Ask(*asked, caption, style);
-    if (answer != retryAnswer || m_host.IsClosing() || m_port.Reopen()) return answer;
+    if (answer != retryAnswer || m_host.IsClosing() ||
+        m_host.AwaitAdapter(m_port.GetPortName(), [this] { return m_port.Reopen(); })) {
+      return answer;
+    }
   }
 }
 

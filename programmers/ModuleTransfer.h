@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "wizard/StepHost.h"
 #include "serial/ComPort.h"
+#include "wizard/StepHost.h"
 
 class CModuleTransfer {
  public:
@@ -52,9 +52,9 @@ class CModuleTransfer {
   int AskRetry(const wxString& moduleName);
   // The retry question after an attempt whose adapter was pulled: question (its "<PORT>"
   // the port's name) asks the user to plug it in again. On retryAnswer the port is
-  // reopened where the adapter is now (CComPort::Reopen); while the adapter is not back,
-  // notBackQuestion is asked instead, each time on the user's answer alone. Returns the
-  // last answer, not logged.
+  // reopened where the adapter is now (CComPort::Reopen, through the host's AwaitAdapter);
+  // while the adapter is not back, notBackQuestion is asked instead. Returns the last
+  // answer, not logged.
   int AskForAdapter(wxString question, wxString notBackQuestion, long style, int retryAnswer);
   // A 50 ms break, then 2 s for the unit to settle. False when the wizard closed.
   bool BreakAndSettle();

@@ -68,10 +68,10 @@ void MakeFlash(Random& rnd, std::vector<uint8_t>& out) {
   if (used > 0) out[used - 1] = rnd.NonErasedByte();
 }
 
-void MakeIdCode(std::vector<uint8_t>& out) {
-  Random rnd("mcu_id_code");
-  for (auto& b : out) b = rnd.NonErasedByte();
-}
+// A chip whose ID area was never programmed holds all 0xFF there, and its boot loader then
+// takes that as the ID code: the placeholder is such a chip's, so a unit in its boot loader
+// (the simulated one too) accepts the built-in image as it is.
+void MakeIdCode(std::vector<uint8_t>& out) { std::fill(out.begin(), out.end(), kErased); }
 
 // Code at the bottom, erased middle, the configuration word left erased and a vector table
 // whose top bytes carry the ID code, as the boot loader expects.

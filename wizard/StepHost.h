@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CStepHost {
@@ -35,4 +36,11 @@ class CStepHost {
   // A modal message box; returns wxYES, wxNO, wxCANCEL or wxOK as wxMessageBox does, and
   // wxCANCEL when the wizard closes before the user answers.
   virtual int Ask(const wxString& message, const wxString& caption, long style) = 0;
+
+  // After the answer to retry once a pulled adapter is plugged in again: reopen tries the
+  // port and says whether the adapter is back. A person plugs it in before answering, so
+  // one try is enough; a host that answers by itself waits for it, within a bound it says.
+  virtual bool AwaitAdapter(const wxString& /*portName*/, const std::function<bool()>& reopen) {
+    return reopen();
+  }
 };

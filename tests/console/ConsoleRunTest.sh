@@ -8,7 +8,7 @@ cli=$1 unitsim=$2 blobs=$3 case=$4
 . "$(dirname "$0")/../support/UnitSim.sh"
 # Settings backups go to a folder of this test's own.
 export XDG_DATA_HOME=$PWD/data
-rm -rf flash flash[1-4] data log.txt log-*.txt out*.txt err*.txt
+rm -rf flash flash[1-4] data log.txt log-*.txt out*.txt err*.txt port control unit.txt
 mkdir flash
 
 failed=0
@@ -30,11 +30,19 @@ run() {
   shift
   rm -f log.txt
   sim_start "$unitsim" --flash-dir flash "${sim_options[@]}" || return 1
-  timeout 300 "$cli" -com "$SIM_PTY" "$@" >out.txt 2>err.txt </dev/null
+  # $link, when set, names the unit's port as an adapter's fixed name would (a symbolic link).
+  local port=$SIM_PTY
+  if [ -n "${link:-}" ]; then
+    ln -sfn "$SIM_PTY" "$link"
+    port=$link
+  fi
+  timeout 300 "$cli" -com "$port" "$@" >out.txt 2>err.txt </dev/null
   local status=$?
   sim_stop
   [ "$status" -eq "$expected" ] || fail "exit status $status, not $expected"
 }
+# config_word <flash file>: the configuration word in the main firmware (big-endian).
+config_word() { od -An -tx1 -j $((0x3FFD8)) -N4 "$1" | tr -d ' \n'; }
 in_log() { grep -qF -- "$1" log.txt || fail "log.txt has no line with \"$1\""; }
 not_in_log() { ! grep -qF -- "$1" log.txt || fail "log.txt has \"$1\""; }
 in_out() { grep -qF -- "$1" out.txt || fail "the output has no \"$1\""; }
@@ -77,7 +85,7 @@ signalled_run() {
   kill -"$signal" "$pid" || fail "the run ended before SIG$signal was sent"
   wait "$pid"
   status=$?
-  sim_stop
+  [ -n "${keep_unit:-}" ] || sim_stop
   [ "$status" -eq "$expected" ] || fail "exit status $status after SIG$signal, not $expected"
 }
 # The settings backups in the data folder (the run history beside them is not one).
@@ -237,7 +245,7 @@ interrupt)
   srec_cat -generate 0x0C0000 0x0F0000 -repeat-string 'console main. ' \
     -o mcu.s28 -Motorola -address-length=3
   # A tenth of the image sent: well inside the transfer, which takes about 25 s.
-  signalled_run INT "Main *10%" 4 --pace 115200 -- -mcu mcu.s28
+  keep_unit=1 signalled_run INT "Main *10%" 4 --pace 115200 -- -mcu mcu.s28
   in_log "interrupted by the user"
   in_log "user settings saved to"
   not_in_log "Restoring"
@@ -246,7 +254,14 @@ interrupt)
   in_out "main firmware is incomplete"
   in_out "boot loader"
   in_out "The unit's user settings are saved in $XDG_DATA_HOME/"
+  in_out "Switch the unit off and on, then run loader-cli again with -model Q86"
   [ -n "$(backups)" ] || fail "the settings backup is gone"
+  # The unit still acknowledges the blocks it had when the run stopped: the next run does
+  # not take those for its answer, and finds it.
+  timeout 300 "$cli" -com "$SIM_PTY" -dry-run >out.txt 2>err.txt </dev/null ||
+    fail "the run after the interrupted one ended with status $?"
+  sim_stop
+  in_out "Unit: Q86 on $SIM_PTY, in normal operation"
   # The next run finds the unit in normal operation and, told to, restores those settings.
   run 0 -- -load dsp -restore-backup yes
   in_log "found saved user settings in $XDG_DATA_HOME/"
@@ -336,15 +351,106 @@ input)
   in_out "No unit was found."
   run 3 --boot-loader -- -dry-run
   in_out "Give it with -model"
+  run 3 -- -config 2000001 -dry-run
+  in_err "The configuration word \"2000001\" for -config is not 8 hexadecimal digits."
+  # -hardware: the hardware page's boards, each list once, all three, or with -config the
+  # video board only, where the word does not tell it; an HV9 needs its word.
+  # <loader-cli options>|<what the output says>
+  while IFS='|' read -r options expected; do
+    read -r -a option_list <<<"$options"
+    run 3 --boot-loader -- -model Q82A "${option_list[@]}" -dry-run
+    cat out.txt err.txt | grep -qF -- "$expected" || fail "nothing says \"$expected\""
+  done <<ROWS
+-hardware ZP61,Q82A|the stereo audio board is missing
+-hardware ZP61,ZP63,Rev1|names two boards of one kind
+-hardware ZP61,Q82A,Rev4|-hardware is not known
+-hardware HV9,Q82A,Rev1|An HV9's mezzanine boards are part of its configuration word
+-config 00000001|fits more than one video board of a Q82A (ZP21, HV9, ZP41)
+-config 00000001 -hardware ZP61|names a ZP21, HV9, ZP41 video board, not ZP61
+-config 70000001|names no video board of a Q82A
+-config 20000001 -hardware ZP61,DQ86|-hardware names only the video board
+ROWS
+  run 0 --boot-loader -- -model Q82A -config 00100002 -hardware ZP41 -dry-run
+  in_out "Recovery hardware: model Q82A, video ZP41, DSP DQ86, configuration 00100002"
+  run 0 --boot-loader -- -model Q86 -hardware zp25e,dq86,rev3 -dry-run
+  in_out "Recovery hardware: model Q86, video ZP25e, DSP DQ86, configuration 40100002"
   # A build the loader does not know: nothing is planned for a guessed one.
   run 3 --build Q86_NOSUCH -- -load dsp
   in_out "reports a build the loader does not know"
   not_in_log "download boot loader"
-  run 0 --boot-loader -- -model q86 -dry-run
+  run 0 --boot-loader -- -model q86 -config 20000001 -dry-run
   in_out "load: the unit has no working main firmware"
   "$cli" --help >out.txt 2>err.txt
   [ $? -eq 0 ] || fail "--help: not status 0"
   in_out "Exit status:"
+  ;;
+recovery)
+  # A unit in its boot loader cannot report its configuration word: none is guessed.
+  run 3 --boot-loader -- -model Q86
+  in_out "Give the configuration word with -config"
+  not_in_log "start main recover"
+  # As the README shows it: the unsimulated part is the word, given.
+  run 0 --boot-loader -- -model Q86 -config 20000001
+  in_out "Recovery hardware: model Q86, video ZP61, DSP Q82A, configuration 20000001 (given"
+  same_flash "$blobs/mcu_q86_lw82r.bin" flash/main.bin
+  [ "$(config_word flash/main.bin)" = 20000001 ] || fail "word $(config_word flash/main.bin)"
+  # A boot loader that refuses the ID code: why, on the terminal.
+  run 1 --boot-loader --id-code 11223344556677 -- -model Q86 -config 20000001
+  in_out "Reason (from the log): read invalid boot loader status: 80 04"
+  in_out "Switch the unit off and on, then run loader-cli again with -model Q86 -config 20000001"
+
+  # A main firmware load that fails part-way, ended by -on-error: what state the unit is in,
+  # how to recover it and where its settings are.
+  link=$PWD/port run 1 --main-version v1.00 --config 20000003 --main-fault no-ack:3 -- \
+    -load main
+  in_out "answered cancel (-on-error)"
+  in_out "Switch the unit off and on, then run loader-cli again with -model Q86 -config 20000003"
+  in_out "The unit's user settings are saved in $XDG_DATA_HOME/"
+  # The offered settings go back in part only (the unit hangs up): whatever else the run did
+  # not load, that is no success, and the backup stays.
+  run 1 --lcd-version v1.14 --dsp-version v1.05b --hang-up-after 14 -- -restore-backup yes
+  in_out "No modules were selected to load."
+  in_out "user settings were not restored; they are kept in $XDG_DATA_HOME/"
+  [ -n "$(backups)" ] || fail "the settings backup is gone"
+  # The unit, now in its boot loader on the same port, is recovered with the word the
+  # history holds for it.
+  link=$PWD/port run 0 --boot-loader -- -model Q86
+  in_out "configuration 20000003 (from the run history: the run of"
+  [ "$(config_word flash/main.bin)" = 20000003 ] || fail "word $(config_word flash/main.bin)"
+  ;;
+adapter)
+  # A pulled adapter and -on-error retry: each round waits for it to come back, and the main
+  # firmware's retry, which needs the unit switched off and on, is not answered by it.
+  srec_cat -generate 0x1D000000 0x1D010000 -repeat-string 'adapter LCD. ' -o lcd.hex -Intel
+  rm -f log.txt
+  mkfifo control
+  "$unitsim" --quiet --pace 115200 --flash-dir flash <control >unit.txt 2>/dev/null &
+  SIM_PID=$!
+  exec 7>control
+  for _ in $(seq 100); do [ -s unit.txt ] && break; sleep 0.1; done
+  ln -sfn "$(head -n 1 unit.txt)" port
+  "$cli" -com "$PWD/port" -lcd lcd.hex -on-error retry:1 -fast >out.txt 2>err.txt </dev/null &
+  pid=$!
+  wait_out "$pid" "LCD *10%" || fail "the LCD load did not start"
+  echo '!unplug' >&7
+  wait_out "$pid" "Waiting up to 30 s for the adapter" || fail "no wait for the adapter"
+  echo '!replug' >&7
+  for _ in $(seq 100); do [ "$(wc -l <unit.txt)" -ge 2 ] && break; sleep 0.1; done
+  ln -sfn "$(sed -n 2p unit.txt)" port
+  wait "$pid"
+  status=$?
+  exec 7>&-
+  sim_stop
+  [ "$status" -eq 0 ] || fail "exit status $status after the adapter came back"
+  in_out "The adapter is back."
+  [ "$(grep -c 'retry selected' log.txt)" -eq 1 ] || fail "not one retry"
+  in_log "result: LCD: Program OK"
+  srec_cat -generate 0x0C0000 0x0C8000 -repeat-string 'adapter main. ' \
+    -o mcu.s28 -Motorola -address-length=3
+  run 1 --main-fault unplug:3 --replug-after 500 -- -mcu mcu.s28 -on-error retry:2 -fast
+  in_out "answered cancel (-on-error retry cannot switch the unit off and on)"
+  not_in_log "retry selected"
+  in_out "Switch the unit off and on, then run loader-cli again with -model Q86"
   ;;
 *)
   fail "no such case"
