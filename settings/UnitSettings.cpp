@@ -31,25 +31,22 @@ const char kAudysseyUnlock[] = "Audyssey.Upgrade=Yes";
 const char* const kBackSpeakerGroups[] = {"Main",    "Preset1", "Preset2", "Preset3",
                                           "Preset4", "Preset5", "Audyssey"};
 
-// Asked after the settings stream fell silent, and before a restore to hear an echo.
+// Asked once the settings stream fell silent: only a unit that has finished answers.
 const char kAliveQuery[] = "Main.Model";
 
-// What a line from the unit says about a setting sent to it: its key (in any case) with
-// the value sent confirms it, with another value refuses it; a first copy that an echoing
-// unit sends back is only the echo.
-enum class Reply { kUnrelated, kCopy, kConfirmed, kRefused };
+// What a line from the unit says about a setting sent to it: its key (in any case) with the
+// value sent confirms it, with another value refuses it.
+enum class Reply { kUnrelated, kConfirmed, kRefused };
 
-struct AwaitedReply {
+Reply ReplyTo(const wxString& line, const wxString& key, const wxString& value) {
+  const int equals = line.Find('=');
+  if (equals == wxNOT_FOUND || !line.Left(equals).IsSameAs(key, false)) return Reply::kUnrelated;
+  return line.Mid(equals + 1) == value ? Reply::kConfirmed : Reply::kRefused;
+}
+
+struct SentSetting {
   wxString key;
   wxString value;
-  int copies;  // lines with key and value still to come, the echo included
-
-  Reply Take(const wxString& line) {
-    const int equals = line.Find('=');
-    if (equals == wxNOT_FOUND || !line.Left(equals).IsSameAs(key, false)) return Reply::kUnrelated;
-    if (line.Mid(equals + 1) != value) return Reply::kRefused;
-    return --copies == 0 ? Reply::kConfirmed : Reply::kCopy;
-  }
 };
 
 // Hands each line to take until it returns true, no line comes within timeoutMs, or the
@@ -70,18 +67,30 @@ void ReadLinesFor(CComPort& port, int timeoutMs, const std::function<bool(const 
   }
 }
 
-// Whether the unit sends each received line back before its answer: asked once, with a
-// query whose own line then shows up ahead of the answer.
-bool UnitEchoes(CComPort& port) {
-  port.SendCommand(wxString(kAliveQuery) + "?", true, true);
-  const wxString query = wxString(kAliveQuery) + "?";
-  const wxString answer = wxString(kAliveQuery) + "=";
-  bool echoed = false;
-  ReadLinesFor(port, kQueryTimeoutMs, [&](const wxString& line) {
-    if (line.IsSameAs(query, false)) echoed = true;
-    return line.Lower().StartsWith(answer.Lower());
-  });
-  return echoed;
+// Sends the group queries and hands each line of the unit's answer to take until the unit
+// falls silent (kWhole, as far as the lines can tell), stop() turns true (kStopped) or the
+// answer outruns the bounds (kEndless). lines counts the lines taken; partial holds what
+// came of a line the silence cut.
+SettingsRead ReadGroupAnswers(CComPort& port, int limitMs,
+                              const std::function<void(const wxString&)>& take,
+                              const std::function<bool()>& stop, size_t& lines, wxString& partial) {
+  port.SendCommand(kGroupQueries, true, true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  lines = 0;
+  for (;;) {
+    const CComPort::LineRead got =
+        port.ReadTextLine(partial, CUnitSettings::kGroupLineTimeoutMs, CUnitSettings::kLineGraceMs);
+    if (got == CComPort::LineRead::kTimedOut) return SettingsRead::kWhole;
+    // A line cut as too long is garbage: it holds no setting, and the answer goes on.
+    if (got == CComPort::LineRead::kLine) {
+      take(partial);
+      ++lines;
+    }
+    if (stop && stop()) return SettingsRead::kStopped;
+    if (lines >= CUnitSettings::kRetrieveMaxLines || std::chrono::steady_clock::now() >= deadline) {
+      return SettingsRead::kEndless;
+    }
+  }
 }
 
 wxString ValueOf(const SettingsMap& map, const wxString& key) {
@@ -113,36 +122,23 @@ SettingsRead CUnitSettings::Retrieve(CComPort& port, const wxString& unitMainVer
                                      bool logSettings, const std::function<bool()>& stop) {
   wxLogMessage("retrieve current user settings");
   m_partial = true;
-  port.SendCommand(kGroupQueries, true, true);
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(m_retrieveLimitMs);
   size_t lines = 0;
-  SettingsRead read = SettingsRead::kWhole;
-  wxString line;
-  for (;;) {
-    const CComPort::LineRead got = port.ReadTextLine(line, kGroupLineTimeoutMs, kLineGraceMs);
-    if (got == CComPort::LineRead::kTimedOut) break;
-    // A line cut as too long is garbage: it holds no setting, and the answer goes on.
-    if (got == CComPort::LineRead::kLine) {
-      StoreLine(ConvertLine(line, unitMainVersion, dspChoice), logSettings);
-      ++lines;
-    }
-    if (stop && stop()) {
-      read = SettingsRead::kStopped;
-      break;
-    }
-    if (lines >= kRetrieveMaxLines || std::chrono::steady_clock::now() >= deadline) {
-      wxLogMessage("retrieve user settings failed: the unit was still sending after %zu lines",
-                   lines);
-      read = SettingsRead::kEndless;
-      break;
-    }
-  }
+  wxString partial;
+  const SettingsRead read = ReadGroupAnswers(
+      port, m_retrieveLimitMs,
+      [&](const wxString& line) {
+        StoreLine(ConvertLine(line, unitMainVersion, dspChoice), logSettings);
+      },
+      stop, lines, partial);
   ConvertBackSpeakers();
+  if (read == SettingsRead::kEndless) {
+    wxLogMessage("retrieve user settings failed: the unit was still sending after %zu lines",
+                 lines);
+  }
   if (read != SettingsRead::kWhole) return read;
   // Silence is the only end the answer has. The line gone, a line left half-way or a unit
   // that no longer answers mean the stream was cut, not finished.
-  if (port.LostDevice() || !line.empty() ||
+  if (port.LostDevice() || !partial.empty() ||
       QueryValue(port, kAliveQuery, kAliveQueryTimeoutMs).empty()) {
     wxLogMessage("retrieve user settings failed: the unit stopped answering after %zu lines",
                  lines);
@@ -221,20 +217,18 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
   wxLogMessage("restore user settings");
   SettingsRestoreOutcome outcome;
   outcome.total = values.size();
-  // A unit that echoes what it receives sends every command back before it answers it, and
-  // the echo reads exactly like the confirmation: then only the second copy confirms.
-  const int copies = UnitEchoes(port) ? 2 : 1;
   // The unit writes each key back with its new value. One that does so only after the next
   // setting went out (a busy unit, or a busy PC) has still taken it: such late lines are
   // credited to the settings still waiting, so only settings the unit never took count.
-  std::vector<AwaitedReply> waiting;
-  size_t confirmed = 0;
+  std::vector<SentSetting> waiting;
+  // Lower-case key to value, of every setting the unit confirmed.
+  std::map<wxString, wxString> confirmed;
   const auto creditLate = [&](const wxString& line) {
     for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-      const Reply reply = it->Take(line);
+      const Reply reply = ReplyTo(line, it->key, it->value);
       if (reply == Reply::kUnrelated) continue;
-      if (reply == Reply::kConfirmed) ++confirmed;
-      if (reply != Reply::kCopy) waiting.erase(it);
+      if (reply == Reply::kConfirmed) confirmed.emplace(it->key.Lower(), it->value);
+      waiting.erase(it);
       return;
     }
   };
@@ -256,27 +250,26 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
       wxLogMessage("restore user settings failed: cannot write to the port");
       break;
     }
-    AwaitedReply awaited{key, value, copies};
     Reply reply = Reply::kUnrelated;
     ReadLinesFor(port, timeoutMs, [&](const wxString& line) {
-      const Reply mine = awaited.Take(line);
-      if (mine == Reply::kUnrelated) creditLate(line);
-      if (mine == Reply::kConfirmed || mine == Reply::kRefused) reply = mine;
+      reply = ReplyTo(line, key, value);
+      if (reply == Reply::kUnrelated) creditLate(line);
       return reply != Reply::kUnrelated;
     });
     if (reply == Reply::kConfirmed) {
-      ++confirmed;
+      confirmed.emplace(key.Lower(), value);
       continue;
     }
     if (logSettings) wxLogMessage("%s", command);
-    if (reply != Reply::kRefused) waiting.push_back(awaited);
+    if (reply == Reply::kUnrelated) waiting.push_back({key, value});
   }
   ReadLinesFor(port, kLateConfirmTimeoutMs, [&](const wxString& line) {
     creditLate(line);
     return waiting.empty();
   });
+  if (!confirmed.empty()) CheckReadBack(port, confirmed, logSettings);
 
-  outcome.unconfirmed = outcome.total - confirmed;
+  outcome.unconfirmed = outcome.total - confirmed.size();
   if (outcome.Complete()) {
     wxLogMessage("restore user settings complete");
   } else {
@@ -284,4 +277,30 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
                  outcome.unconfirmed, outcome.total);
   }
   return outcome;
+}
+
+void CUnitSettings::CheckReadBack(CComPort& port, std::map<wxString, wxString>& confirmed,
+                                  bool logSettings) {
+  // A line with the key and the value is what a unit that only echoes its input sends too,
+  // without keeping anything. What the unit reports holding now settles it: a setting it
+  // reports with another value did not stay. One it does not report keeps its confirmation.
+  size_t lines = 0;
+  wxString partial;
+  size_t differing = 0;
+  ReadGroupAnswers(
+      port, kRetrieveLimitMs,
+      [&](const wxString& line) {
+        const int equals = line.Find('=');
+        if (equals == wxNOT_FOUND) return;
+        const auto it = confirmed.find(line.Left(equals).Lower());
+        if (it == confirmed.end() || it->second == line.Mid(equals + 1)) return;
+        if (logSettings) wxLogMessage("%s", line);
+        confirmed.erase(it);
+        ++differing;
+      },
+      {}, lines, partial);
+  if (differing > 0) {
+    wxLogMessage("restore user settings: the unit reports %zu of them with other values",
+                 differing);
+  }
 }

@@ -24,7 +24,7 @@ using SettingsMap = std::map<wxString, wxString, CodeOrder>;
 using SettingsProgress = std::function<void(int percent)>;
 
 // How a restore went: a setting counts as restored only once the unit wrote back its key
-// with the value sent.
+// with the value sent, and still reports that value when its settings are read back.
 struct SettingsRestoreOutcome {
   size_t total = 0;
   size_t unconfirmed = 0;  // never confirmed, answered with another value, or never sent
@@ -78,9 +78,10 @@ class CUnitSettings {
 
   // Sends every entry of m_values in key order (after a read that was not whole, only the
   // keys the unit reported) and waits briefly for each to be confirmed; an unconfirmed key
-  // is logged with logSettings and restore goes on. A failed write ends the restore with
-  // a log line. The log says whether every setting was confirmed, or how many of how many
-  // were not. m_extra is never sent. Worker thread only.
+  // is logged with logSettings and restore goes on. Then reads the settings back: a setting
+  // the unit reports with another value was not kept, whatever its line said. A failed write ends
+  // the restore with a log line. The log says whether every setting was confirmed, or how many of
+  // how many were not. m_extra is never sent. Worker thread only.
   SettingsRestoreOutcome Restore(CComPort& port, const SettingsProgress& progress,
                                  bool logSettings) const;
   // The same for any set of values, such as a backup file's.
@@ -103,6 +104,11 @@ class CUnitSettings {
   void SetRetrieveLimitForTesting(int limitMs) { m_retrieveLimitMs = limitMs; }
 
  private:
+  // Reads the unit's settings back after a restore and drops from confirmed (lower-case key
+  // to value sent) every setting the unit reports with another value.
+  static void CheckReadBack(CComPort& port, std::map<wxString, wxString>& confirmed,
+                            bool logSettings);
+
   SettingsMap m_values;
   SettingsMap m_extra;
   // Table keys the unit reported since the last Reset, and whether the last read was whole.

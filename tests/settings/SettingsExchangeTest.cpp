@@ -288,12 +288,15 @@ TEST_F(SettingsExchangeTest, UnconfirmedSettingIsLoggedOnlyWhenAsked) {
   }
 }
 
-// A setting is confirmed by the unit writing back its key (in any case) with the value sent:
-// neither the echo of the command nor the key with another value will do.
-TEST_F(SettingsExchangeTest, OnlyTheUnitsOwnLineWithTheValueSentConfirms) {
-  unit.Text().SetEcho(true);
+// A setting is confirmed by the unit writing back its key (in any case) with the value sent,
+// and still holding it when the settings are read back: neither a line that only repeats the
+// command nor the key with another value will do.
+TEST_F(SettingsExchangeTest, OnlyAValueTheUnitKeepsConfirms) {
   unit.Text().SetUpperCaseKeys(true);
-  store.DropConfirmation("Main.Volume");
+  unit.Text().SetCommandHook("Main.Volume", [](CSimLink& link, const std::string& value) {
+    link.Send("\rMain.Volume=" + value + "\r");  // repeated, not kept
+    return true;
+  });
   unit.Text().SetCommandHook("Main.Bass", [](CSimLink& link, const std::string&) {
     link.Send("\rMAIN.BASS=0.0\r");
     return true;
@@ -301,12 +304,18 @@ TEST_F(SettingsExchangeTest, OnlyTheUnitsOwnLineWithTheValueSentConfirms) {
   CUnitSettings settings;
   settings.StoreLine("Main.Volume=-35", false);
   settings.StoreLine("Main.Bass=3.0", false);
+  settings.StoreLine("Main.Treble=2.0", false);
   LogCapture log;
   const SettingsRestoreOutcome outcome = settings.Restore(port, SettingsProgress(), true);
   EXPECT_EQ(outcome.unconfirmed, 2u);
+  EXPECT_EQ(store.Value("Main.Treble"), "2.0");
   const std::vector<wxString> messages = log.Messages();
-  EXPECT_NE(std::find(messages.begin(), messages.end(), "Main.Bass=3.0"), messages.end());
-  EXPECT_NE(std::find(messages.begin(), messages.end(), "Main.Volume=-35"), messages.end());
+  const auto logged = [&](const wxString& line) {
+    return std::find(messages.begin(), messages.end(), line) != messages.end();
+  };
+  EXPECT_TRUE(logged("Main.Bass=3.0"));
+  EXPECT_TRUE(logged("MAIN.VOLUME=-20"));
+  EXPECT_TRUE(logged("restore user settings: the unit reports 1 of them with other values"));
   EXPECT_EQ(messages.back(), "restore user settings incomplete: 2 of 763 settings not confirmed");
 }
 
