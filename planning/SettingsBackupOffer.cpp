@@ -99,7 +99,10 @@ void OfferSettingsBackup(CUpgradeSetup& setup, CStepHost& host) {
       host.Ask(setup.ExpandModel(RestoreQuestion(files, offered)),
                wxGetTranslation("Restore User Settings"), wxYES_NO | wxICON_QUESTION);
   if (answer != wxYES) {
+    // The unit still lacks them: the run's summary and outcome say so, and where they are.
     wxLogMessage("saved user settings not restored");
+    setup.m_settingsBackupPath = path;
+    setup.m_settingsNotRestored = offered.values.size();
     return;
   }
   host.SetLabel(wxGetTranslation("Restoring user settings..."));

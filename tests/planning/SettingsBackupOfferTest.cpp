@@ -95,6 +95,9 @@ TEST_F(SettingsBackupOfferTest, NoKeepsTheFileAndOtherUnitsAreNotAsked) {
   EXPECT_EQ(Backup().List(), std::vector<wxString>{m_path});
   EXPECT_TRUE(log.Contains("saved user settings not restored"));
   EXPECT_TRUE(SetCommands().empty());
+  // The unit still lacks them, and the run's outcome says where they are.
+  EXPECT_EQ(setup.m_settingsBackupPath, m_path);
+  EXPECT_EQ(setup.m_settingsNotRestored, 2u);
 
   setup.m_serialNumber = "Q86-0099999";
   OfferSettingsBackup(setup, host);
