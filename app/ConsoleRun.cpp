@@ -352,9 +352,18 @@ int CConsoleRun::RunProgrammers() {
     if (entry.component == COMPONENT_MAIN && m_host.TransferStarted()) m_mainSent = true;
     if (target == CModuleTransfer::kStopped || CConsoleHost::Interrupted()) return Interrupted();
     m_current = -1;
-    if (target == kFinishedStep) break;
-    if (target == kDetectStep) {
-      const int status = Redetect();
+    if (target == kFinishedStep && !Recovered(entry)) break;
+    if (target == kFinishedStep) {
+      // The unit runs its main firmware again: read it as a new run would, offer the settings
+      // its cut load left on disk and load the rest, so one run brings it all back.
+      m_setup.m_detectMode = DETECT_NORMAL;
+      m_setup.m_redetect = true;
+      const int status = Redetect("The main firmware is back: reading the unit again.");
+      if (status != kGoOn) return status;
+      OfferSettingsBackup(m_setup, m_host);
+      if (CConsoleHost::Interrupted()) return Interrupted();
+    } else if (target == kDetectStep) {
+      const int status = Redetect("The main firmware changed the unit's build: reading it again.");
       if (status != kGoOn) return status;
     }
     ++id;
@@ -362,9 +371,14 @@ int CConsoleRun::RunProgrammers() {
   return Summarize();
 }
 
-int CConsoleRun::Redetect() {
+bool CConsoleRun::Recovered(const ProgrammerEntry& entry) const {
+  return entry.component == COMPONENT_MAIN && m_setup.m_mainProgrammed &&
+         m_setup.m_detectMode != DETECT_NORMAL && !m_setup.m_fromFile;
+}
+
+int CConsoleRun::Redetect(const wxString& why) {
   m_host.BeginTask("Detecting");
-  m_host.Print("The main firmware changed the unit's build: reading it again.");
+  m_host.Print(why);
   CUnitDetector detector(m_setup, m_host);
   const int target = detector.Run();
   if (target == CUnitDetector::kStopped || CConsoleHost::Interrupted()) return Interrupted();

@@ -8,6 +8,7 @@
 #include "app/ConsoleHost.h"
 #include "app/ConsoleOptions.h"
 #include "catalogue/BuildInfo.h"
+#include "programmers/ProgrammerSequence.h"
 
 class CUpgradeSetup;
 
@@ -45,9 +46,13 @@ class CConsoleRun {
   void PrintPlan();
   // The programmers from the first one on, then the summary; returns the exit status.
   int RunProgrammers();
-  // After a main firmware load that changed the unit's build: detects it again and chooses
-  // the remaining components. Returns -1 to go on, or the exit status.
-  int Redetect();
+  // After a main firmware load that changed the unit's build, or brought back a unit found
+  // without working main firmware: says why, detects it again and chooses the remaining
+  // components. Returns -1 to go on, or the exit status.
+  int Redetect(const wxString& why);
+  // Whether entry was the main firmware, loaded into a unit found in its boot loader or
+  // recovery firmware (not from a file): the run then goes on as in normal operation.
+  bool Recovered(const ProgrammerEntry& entry) const;
   // Asked before the Lumora card is started: the card needs its USB stick or the Internet.
   bool ConfirmLumoraStart();
   // The results in the log and on the terminal, and the run's record; the exit status.

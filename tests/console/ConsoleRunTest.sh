@@ -413,9 +413,11 @@ recovery)
   in_out "user settings were not restored; they are kept in $XDG_DATA_HOME/"
   [ -n "$(backups)" ] || fail "the settings backup is gone"
   # The unit, now in its boot loader on the same port, is recovered with the word the
-  # history holds for it.
-  link=$PWD/port run 0 --boot-loader -- -model Q86
+  # history holds for it; back in normal operation, the run gives it its settings back.
+  link=$PWD/port run 0 --boot-loader -- -model Q86 -restore-backup yes
   in_out "configuration 20000003 (from the run history: the run of"
+  in_out "The main firmware is back: reading the unit again."
+  [ -z "$(backups)" ] || fail "the settings backup is still there: $(backups)"
   [ "$(config_word flash/main.bin)" = 20000003 ] || fail "word $(config_word flash/main.bin)"
   ;;
 adapter)
