@@ -277,7 +277,7 @@ void CPointRun::Check(const CampaignRunResult& result, const std::string& run,
 
   // I4, part of it: a unit left without whole main firmware is told how to recover.
   if (m_unit.Unit().MainFirmware().IsFirmwareMissing() &&
-      !(Contains(result.output, "-model") &&
+      !((Contains(result.output, "-model") || Contains(result.output, "-config")) &&
         (Contains(result.output, "off and on") || Contains(result.output, "boot loader")))) {
     Violation(4, run, "the main firmware is cut and the output does not say how to recover");
   }
@@ -381,7 +381,7 @@ void CPointRun::Run() {
               done.empty() ? "" : ", fault done: ", done.empty() ? "" : done.front().c_str());
 
   // The user mends what he can see and runs the loader again as its output told him.
-  m_unit.Faults().Clear();
+  m_unit.EndFaults();
   if (m_unit.IsUnplugged()) m_unit.Replug(false);
   if (m_point.disk == CampaignDisk::kNoDataFolder) fs::remove(DataFolder());
   for (int attempt = 1; attempt <= kMaxRecoveryRuns; ++attempt) {
@@ -392,7 +392,16 @@ void CPointRun::Run() {
     }
     std::vector<std::string> again = load;
     again.insert(again.end(), {"-restore-backup", "yes"});
-    if (Contains(said, "-model")) again.insert(again.end(), {"-model", m_family.identity.model});
+    // A unit found in its boot loader was given its model before; it still needs it.
+    if (Contains(said, "-model") || m_point.bootLoader) {
+      again.insert(again.end(), {"-model", m_family.identity.model});
+    }
+    // The word the output names, or the unit's own from its records when it only asks for one.
+    if (Contains(said, "-config")) {
+      std::smatch word;
+      const bool named = std::regex_search(said, word, std::regex("-config ([0-9A-Fa-f]{8})"));
+      again.insert(again.end(), {"-config", named ? word[1].str() : m_family.identity.config});
+    }
     const std::string run = "recovery " + std::to_string(attempt);
     result = Loader(again, -1, run);
     std::printf("  %s: status %d in %.1f s\n", run.c_str(), result.status, result.seconds);

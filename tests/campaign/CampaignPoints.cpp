@@ -142,7 +142,7 @@ std::vector<CampaignPoint> MakePoints() {
   CampaignPoint readme = Point("the README's boot-loader example (case 14)", "lcd", "", true);
   readme.bootLoader = true;
   readme.builtinIdCode = false;
-  readme.options = {"-model", "Q86"};
+  readme.options = {"-model", "Q86", "-config", "20000001"};
   p.push_back(readme);
 
   // Kept backups offered again.

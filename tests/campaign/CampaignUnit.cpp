@@ -134,6 +134,11 @@ void CCampaignUnit::PowerCycle() {
   m_unit.PowerCycle(CSimPowerMode::kNormal);
 }
 
+void CCampaignUnit::EndFaults() {
+  m_faults.Clear();
+  m_unit.Text().SetRefuseWrites(false);
+}
+
 void CCampaignUnit::InterruptAt(const std::string& eventStart) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_interruptAt = eventStart;

@@ -48,6 +48,9 @@ class CCampaignUnit {
   bool IsOk() const;
   CSimUnit& Unit() { return m_unit; }
   CSimFaultPlan& Faults() { return m_faults; }
+  // The faults are over: those still pending are gone, and a unit that refused writes takes
+  // them again.
+  void EndFaults();
   // The port name the loader is given: the adapter's node.
   std::string PortName() const { return m_adapters.Port("ttyUSB0"); }
 
