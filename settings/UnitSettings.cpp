@@ -233,6 +233,7 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
     }
   };
   size_t index = 0;
+  int silentKeys = 0;  // settings in a row during whose wait no line at all came
   for (const auto& [key, value] : values) {
     ++index;
     if (progress) progress(static_cast<int>(index * 100 / outcome.total));
@@ -251,17 +252,27 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
       break;
     }
     Reply reply = Reply::kUnrelated;
+    bool heard = false;
     ReadLinesFor(port, timeoutMs, [&](const wxString& line) {
+      heard = true;
       reply = ReplyTo(line, key, value);
       if (reply == Reply::kUnrelated) creditLate(line);
       return reply != Reply::kUnrelated;
     });
+    silentKeys = heard ? 0 : silentKeys + 1;
     if (reply == Reply::kConfirmed) {
       confirmed.emplace(key.Lower(), value);
       continue;
     }
     if (logSettings) wxLogMessage("%s", command);
     if (reply == Reply::kUnrelated) waiting.push_back({key, value});
+    // A unit that has stopped answering would cost every remaining setting its time-out.
+    if (silentKeys >= kSilentKeysBeforeCheck &&
+        QueryValue(port, kAliveQuery, kAliveQueryTimeoutMs).empty()) {
+      wxLogMessage("restore user settings failed: the unit stopped answering");
+      break;
+    }
+    if (silentKeys >= kSilentKeysBeforeCheck) silentKeys = 0;
   }
   ReadLinesFor(port, kLateConfirmTimeoutMs, [&](const wxString& line) {
     creditLate(line);

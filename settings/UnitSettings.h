@@ -58,6 +58,9 @@ class CUnitSettings {
   static constexpr int kRetrieveLimitMs = 30000;
   // A unit that has finished sending answers a query at once; one that was cut off does not.
   static constexpr int kAliveQueryTimeoutMs = 500;
+  // After this many settings in a row without a line from the unit, a restore asks whether
+  // the unit still answers at all.
+  static constexpr int kSilentKeysBeforeCheck = 20;
 
   CUnitSettings();
   virtual ~CUnitSettings();

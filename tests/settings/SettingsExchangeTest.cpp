@@ -319,6 +319,20 @@ TEST_F(SettingsExchangeTest, OnlyAValueTheUnitKeepsConfirms) {
   EXPECT_EQ(messages.back(), "restore user settings incomplete: 2 of 763 settings not confirmed");
 }
 
+// A unit that stops answering in the middle of a restore is asked whether it is still there
+// once a run of settings brought no line at all, instead of costing every one its time-out.
+TEST_F(SettingsExchangeTest, AUnitThatFellSilentEndsTheRestore) {
+  unit.Text().SetSilent(true);
+  LogCapture log;
+  const SettingsRestoreOutcome outcome = CUnitSettings().Restore(port, SettingsProgress(), false);
+  EXPECT_EQ(outcome.unconfirmed, 763u);
+  EXPECT_EQ(ReceivedSettings().size(), static_cast<size_t>(CUnitSettings::kSilentKeysBeforeCheck));
+  const std::vector<wxString> messages = log.Messages();
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "restore user settings failed: the unit stopped answering"),
+            messages.end());
+}
+
 TEST_F(SettingsExchangeTest, VanishedUnitEndsTheRestoreWithoutClaimingSuccess) {
   unit.HangUp();
   ASSERT_TRUE(unit.Transcript().WaitForCount(CSimEventKind::kHangUp, 1, testsupport::kWaitLimit));
