@@ -227,14 +227,17 @@ wxString ConsoleHelpText() {
           "options above answer them. Ctrl-C stops between blocks and says how to recover.\n"
           "A unit without working main firmware gets the configuration word of -config or\n"
           "-hardware, else that of the run history's newest run on the same port that found\n"
-          "the same model in normal operation and left its main firmware unfinished.\n"
+          "the same model in normal operation and left its main firmware unfinished. Once\n"
+          "that is in, the unit is read again and the run goes on in normal operation.\n"
           "A closed terminal (a dropped remote session) stops a run the same way, and the\n"
           "log says so; started under nohup, a run goes on to its end without its terminal.\n"
           "\n"
           "Exit status:\n";
   text << wxString::Format("  %d  every selected module was programmed (or nothing needed it)\n",
                            kExitOk)
-       << wxString::Format("  %d  a module failed or was not programmed\n", kExitModuleFailed)
+       << wxString::Format("  %d  a module failed or was not programmed, or user settings were\n"
+                           "     left unrestored (the summary says where they are kept)\n",
+                           kExitModuleFailed)
        << wxString::Format("  %d  no unit was found\n", kExitNoUnit)
        << wxString::Format("  %d  bad input: an option, a file or a missing -model\n",
                            kExitBadInput)
