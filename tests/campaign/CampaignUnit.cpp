@@ -38,12 +38,13 @@ const std::map<std::string, std::string> kQ86Versions = {
     {"Video.Version", "v2.03"},    {"Lumora.Version", "v3.6.2"},
 };
 
-// The configuration word's top digit is the video board: 2 ZP61, 1 the LW82R board, 7 ZP41.
+// The configuration word's top digit is the video board: 2 ZP61, 0 the HV9 module with its
+// LW82R board, 7 ZP41.
 const CampaignFamily kFamilies[] = {
     {"lcd", Identity("Q86", "Q86_LW82R", "20000001", kQ86Versions), "main,lcd"},
     {"dsp", Identity("Q86", "Q86_LW82R", "20000001", kQ86Versions), "main,dsp"},
     {"zp61", Identity("Q86", "Q86_LW82R", "20000001", kQ86Versions), "main,video"},
-    {"lw82r", Identity("Q86", "Q86_LW82R", "10000001", kQ86Versions), "main,video"},
+    {"lw82r", Identity("Q86", "Q86_LW82R", "00000001", kQ86Versions), "main,video"},
     {"vxp",
      Identity("Q82A", "Q82A_VXP", "70000001",
               {{"Main.Version", kOldVersion},
