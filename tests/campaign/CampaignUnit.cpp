@@ -125,8 +125,11 @@ bool CCampaignUnit::IsOk() const { return m_unit.IsOk() && m_adapters.IsOk(); }
 bool CCampaignUnit::Replug(bool newName) {
   const std::string line = m_unit.Replug();
   if (line.empty()) return false;
-  if (newName) m_adapters.Pull("ttyUSB0");
-  m_adapters.Plug(newName ? "ttyUSB1" : "ttyUSB0", line, testsupport::FakeUsbDevice());
+  if (newName) {
+    m_adapters.Pull(m_node);
+    m_node = "ttyUSB1";
+  }
+  m_adapters.Plug(m_node, line, testsupport::FakeUsbDevice());
   return true;
 }
 

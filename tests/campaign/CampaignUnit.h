@@ -51,8 +51,9 @@ class CCampaignUnit {
   // The faults are over: those still pending are gone, and a unit that refused writes takes
   // them again.
   void EndFaults();
-  // The port name the loader is given: the adapter's node.
-  std::string PortName() const { return m_adapters.Port("ttyUSB0"); }
+  // The port name the loader is given: the adapter's node, under the name it has now (a
+  // user reads it off the port list).
+  std::string PortName() const { return m_adapters.Port(m_node); }
 
   // The adapter was pulled (and is not back yet).
   bool IsUnplugged() const { return m_unit.IsUnplugged(); }
@@ -81,6 +82,7 @@ class CCampaignUnit {
   void OnEvent(const CSimEvent& event);
 
   CSimFaultPlan m_faults;  // before the unit: its thread calls the plan
+  std::string m_node = "ttyUSB0";  // the adapter's node name in the fake device folder
   testsupport::FakeAdapters m_adapters;
   CSimUnit m_unit;
   std::shared_ptr<CSimLcdController> m_lcd;
