@@ -233,7 +233,7 @@ bool CConsoleRun::ChooseComponents() {
     // guess on its hardware page, here nobody would see it.
     wxLogMessage("unknown build: nothing planned");
     m_host.Print(wxString::Format(
-        "The unit on %s reports a build the loader does not know, so its hardware cannot be "
+        "The unit on %s reported no build the loader knows, so its hardware cannot be "
         "told. Choose it in the wizard (loader), or load files with their options.",
         m_setup.m_portName));
     return false;

@@ -376,7 +376,7 @@ ROWS
   in_out "Recovery hardware: model Q86, video ZP25e, DSP DQ86, configuration 40100002"
   # A build the loader does not know: nothing is planned for a guessed one.
   run 3 --build Q86_NOSUCH -- -load dsp
-  in_out "reports a build the loader does not know"
+  in_out "reported no build the loader knows"
   not_in_log "download boot loader"
   run 0 --boot-loader -- -model q86 -config 20000001 -dry-run
   in_out "load: the unit has no working main firmware"
