@@ -1,7 +1,6 @@
 // Wizard dialog: layout, walking the step sequence, the worker bridge and closing.
 #include "wizard/UpgradeDialog.h"
 
-#include <pthread.h>
 #ifndef __WINDOWS__
 #include <pthread.h>
 #endif
@@ -45,8 +44,13 @@ upgradeDialog::upgradeDialog(const wxChar* const* stepClassNames)
     : m_stepClassNames(stepClassNames) {}
 
 bool upgradeDialog::Create(wxWindow* parent, wxWindowID id) {
-  if (!wxDialog::Create(parent, id, "Title", wxDefaultPosition, wxDefaultSize,
-                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX, "wxID_ANY")) {
+  // Owned by no window. On Windows the toolkit makes the active window the owner of a dialog
+  // created without a parent, and start-up builds this one while the licence agreement is
+  // active: destroying the licence would then destroy the wizard with it.
+  if (!wxDialog::Create(
+          parent, id, "Title", wxDefaultPosition, wxDefaultSize,
+          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxDIALOG_NO_PARENT,
+          "wxID_ANY")) {
     return false;
   }
   m_mainSizer = new wxBoxSizer(wxVERTICAL);
