@@ -144,7 +144,21 @@ void upgradeDialog::GoToStep(int target) {
   }
   ShowContent(m_step->CreatePanel(this));
   UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  FocusNextAction();
   StartStep();
+}
+
+void upgradeDialog::FocusNextAction() {
+  // A technician whose hands are on the unit goes on with Enter or Space: onward where the
+  // page allows it, back to try again where only that is left, out once the summary is up.
+  // A page at work keeps no button focused, so a stray key cannot ask to leave it.
+  if (m_next->IsEnabled()) {
+    m_next->SetFocus();
+  } else if (m_index == kFinishedStep) {
+    m_exit->SetFocus();
+  } else if (m_previous->IsEnabled()) {
+    m_previous->SetFocus();
+  }
 }
 
 bool upgradeDialog::TryStep(int index) {
