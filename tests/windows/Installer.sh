@@ -14,6 +14,9 @@ fail() {
 }
 unix_path() { "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 
+# As on a machine that never had it: another test's install elsewhere is not remembered.
+"$WINE" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Q82A-Q86-Loader' \
+  /f >/dev/null 2>&1
 touch before-install
 timeout 300 "$WINE" "$program" /S || fail "loader-setup.exe /S ended with status $?"
 timeout 120 wineserver -w

@@ -117,4 +117,8 @@ grep -q ': program start: C:\\Werkstatt Müller\\Loader\\loader.exe' "$log" ||
   fail "log.txt does not name the installed program in UTF-8"
 grep -q ': run added to [A-Z]:\\.*\\q82a-q86-loader\\history.jsonl' "$log" ||
   fail "the history's path is not a Windows path: $(grep ': run added to ' "$log")"
+# Removed again, so the prefix's next install goes where the installer chooses.
+timeout 300 "$WINE" "$folder/uninstall.exe" /S
+timeout 300 wineserver -w
+[ ! -f "$folder/loader.exe" ] || fail "loader.exe is still installed"
 echo "installed loader.exe under Wine: started from the Start menu, clicked to \"Program OK\""
