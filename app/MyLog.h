@@ -11,7 +11,7 @@
 
 class wxMyLog : public wxLogStderr {
  public:
-  // Writes to file (see OpenRunLog), or to standard error when it is null.
+  // Writes UTF-8 to file (see OpenRunLog), or to standard error when it is null.
   wxMyLog(std::unique_ptr<wxFFile> file, wxWindow* parent);
 
   // Where the lines go: the open file, or null when writing to standard error.

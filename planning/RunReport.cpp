@@ -2,6 +2,7 @@
 #include "planning/RunReport.h"
 
 #include <wx/datetime.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/time.h>
@@ -155,7 +156,7 @@ bool WriteReportFile(const wxString& path, const std::string& document, wxString
 
 bool AppendHistory(const std::string& line, wxString& message) {
   const wxString folder = CSettingsBackup::Folder();
-  const wxString path = folder + "/" + kRunHistoryFileName;
+  const wxString path = wxFileName(folder, kRunHistoryFileName).GetFullPath();
   wxString reason;
   if (safefiles::MakePrivateFolder(folder, reason) &&
       safefiles::AppendToPrivateFile(path, line, reason)) {

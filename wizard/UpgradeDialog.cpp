@@ -1,7 +1,6 @@
 // Wizard dialog: layout, walking the step sequence, the worker bridge and closing.
 #include "wizard/UpgradeDialog.h"
 
-#include <pthread.h>
 #ifndef __WINDOWS__
 #include <pthread.h>
 #endif
@@ -45,8 +44,13 @@ upgradeDialog::upgradeDialog(const wxChar* const* stepClassNames)
     : m_stepClassNames(stepClassNames) {}
 
 bool upgradeDialog::Create(wxWindow* parent, wxWindowID id) {
-  if (!wxDialog::Create(parent, id, "Title", wxDefaultPosition, wxDefaultSize,
-                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX, "wxID_ANY")) {
+  // Owned by no window. On Windows the toolkit makes the active window the owner of a dialog
+  // created without a parent, and start-up builds this one while the licence agreement is
+  // active: destroying the licence would then destroy the wizard with it.
+  if (!wxDialog::Create(
+          parent, id, "Title", wxDefaultPosition, wxDefaultSize,
+          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxDIALOG_NO_PARENT,
+          "wxID_ANY")) {
     return false;
   }
   m_mainSizer = new wxBoxSizer(wxVERTICAL);
@@ -140,7 +144,21 @@ void upgradeDialog::GoToStep(int target) {
   }
   ShowContent(m_step->CreatePanel(this));
   UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  FocusNextAction();
   StartStep();
+}
+
+void upgradeDialog::FocusNextAction() {
+  // A technician whose hands are on the unit goes on with Enter or Space: onward where the
+  // page allows it, back to try again where only that is left, out once the summary is up.
+  // A page at work keeps no button focused, so a stray key cannot ask to leave it.
+  if (m_next->IsEnabled()) {
+    m_next->SetFocus();
+  } else if (m_index == kFinishedStep) {
+    m_exit->SetFocus();
+  } else if (m_previous->IsEnabled()) {
+    m_previous->SetFocus();
+  }
 }
 
 bool upgradeDialog::TryStep(int index) {

@@ -69,6 +69,8 @@ class upgradeDialog : public wxDialog {
   // Creates the step at index and keeps it when it is there and enabled.
   bool TryStep(int index);
   void StartStep();
+  // Puts the keyboard focus on the button of the page's next action.
+  void FocusNextAction();
   // Joins and deletes the current step; cancels its work first.
   void DropStep();
   // The same for a wizard that is going away: a worker that does not stop within

@@ -11,16 +11,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$1"; exit 1; }
 
-cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$work"/out/*.deb)
+. "$(dirname "$0")/Package.sh"
+make_package "$build" "$work" || exit 1
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log"; fail "lintian reports an error"; }
 dpkg-deb -f "$deb" Depends | grep -q 'libwxgtk3.2-1' ||
   fail "dependencies not computed from the binary: $(dpkg-deb -f "$deb" Depends)"
 
-root=$work/root
-dpkg -x "$deb" "$root"
 share=$root/usr/share
 desktop-file-validate "$share/applications/org.q82aq86.Loader.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$share/metainfo/org.q82aq86.Loader.metainfo.xml" >"$work/as.log" ||

@@ -114,7 +114,7 @@ TEST_F(DetectStepsTest, AutoDetectFindsTheUnit) {
   ASSERT_NE(panel, nullptr);
   wxArrayString items;
   for (const wxString& item :
-       {wxString("Auto Detect"), ports.Path("COM1"), ports.Path("COM10"), ports.Path("COM2")}) {
+       {wxString("Auto Detect"), ports.Path("COM1"), ports.Path("COM2"), ports.Path("COM10")}) {
     items.Add(item);
   }
   EXPECT_EQ(panel->m_choice->GetStrings(), items);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "planning/PortList.h"
 #include "planning/UnitDetector.h"
 #include "planning/UpgradeSetup.h"
 #include "wizard/LongWait.h"
@@ -129,10 +130,10 @@ TEST_F(DetectionTest, NormalUnitIsReadOutWithExactLogLines) {
   EXPECT_EQ(unit.Text().Value("Main.Power"), "On");
 }
 
-TEST_F(DetectionTest, PortsGoInTextOrderAndTheFirstAnsweringOneWins) {
+TEST_F(DetectionTest, PortsGoInCountingOrderAndTheFirstAnsweringOneWins) {
   // Listed out of order; a missing device is logged and passed over.
-  CSimUnit& com2 = ports.AddUnit("COM2");
-  ports.AddUnit("COM10");
+  CSimUnit& com10 = ports.AddUnit("COM10");
+  ports.AddUnit("COM2");
   CSimUnit& com1 = ports.AddUnit("COM1");
   com1.Text().SetSilent(true);
   ports.AddMissingPort("COM0");
@@ -145,16 +146,40 @@ TEST_F(DetectionTest, PortsGoInTextOrderAndTheFirstAnsweringOneWins) {
   }
   EXPECT_EQ(opened,
             (std::vector<wxString>{"error opening " + ports.Path("COM0") + ": no such device",
-                                   ports.Path("COM1") + " opened", ports.Path("COM10") + " opened",
-                                   ports.Path("COM2") + " opened"}));
-  EXPECT_EQ(setup.m_portName, ports.Path("COM10"));
-  EXPECT_TRUE(Logged("found Q86 on " + ports.Path("COM10")));
+                                   ports.Path("COM1") + " opened", ports.Path("COM2") + " opened",
+                                   ports.Path("COM10") + " opened"}));
+  EXPECT_EQ(setup.m_portName, ports.Path("COM2"));
+  EXPECT_TRUE(Logged("found Q86 on " + ports.Path("COM2")));
   // Both other units were asked, side by side, and their ports closed.
-  EXPECT_TRUE(Received(com2, "Main.Model?"));
+  EXPECT_TRUE(Received(com10, "Main.Model?"));
   EXPECT_TRUE(Received(com1, "Main.Model?"));
-  EXPECT_TRUE(IsClosed("COM2"));
+  EXPECT_TRUE(IsClosed("COM10"));
   EXPECT_TRUE(IsClosed("COM1"));
-  EXPECT_FALSE(IsClosed("COM10"));
+  EXPECT_FALSE(IsClosed("COM2"));
+}
+
+TEST(PortNameLess, CountsAsPeopleDo) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool less;
+  } cases[] = {
+      {"COM2", "COM10", true},
+      {"COM10", "COM2", false},
+      {"COM9", "COM9", false},
+      {"/dev/ttyUSB2", "/dev/ttyUSB10", true},
+      {"/dev/ttyACM10", "/dev/ttyUSB2", true},  // the kind of adapter first
+      {"/dev/ttyS31", "/dev/ttyUSB0", true},
+      {"COM1", "COM1A", true},
+      {"COM", "COM0", true},
+      {"COM007", "COM10", true},
+      {"COM01", "COM1", true},  // only leading zeros apart: text order, still strict
+      {"COM1", "COM01", false},
+      {"COM99999999999999999999", "COM100000000000000000000", true},  // past any integer
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PortNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+  }
 }
 
 TEST_F(DetectionTest, BootLoaderUnitWinsOverAnEarlierNormalUnit) {

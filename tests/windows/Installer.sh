@@ -1,7 +1,8 @@
 #!/bin/bash
 # loader-setup.exe under Wine: a silent install puts loader.exe, the uninstaller and the
-# Start-menu entry in place; the installed program then programs a simulated unit from a
-# file by itself; a silent uninstall removes it all again.
+# Start-menu entry in place, and nothing in the host's own desktop; the installed program
+# then programs a simulated unit from a file by itself; a silent uninstall removes it all
+# again.
 # usage: Installer.sh <unitsim> <wine prefix> <loader-setup.exe> <work folder>
 set -u
 . "$(dirname "$0")/WineCommon.sh"
@@ -13,7 +14,16 @@ fail() {
 }
 unix_path() { "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 
+# As on a machine that never had it: another test's install elsewhere is not remembered.
+"$WINE" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Q82A-Q86-Loader' \
+  /f >/dev/null 2>&1
+touch before-install
 timeout 300 "$WINE" "$program" /S || fail "loader-setup.exe /S ended with status $?"
+timeout 120 wineserver -w
+# Wine's menu builder would copy the Start-menu entry and its icon into the host's desktop.
+host_data=${XDG_DATA_HOME:-$HOME/.local/share}
+written=$(find "$host_data" -newer before-install -path '*wine*' 2>/dev/null)
+[ -z "$written" ] || fail "the installer wrote into the host's desktop: $written"
 local_data=$(unix_path 'C:\users\'"$(id -un)"'\AppData\Local')
 folder="$local_data/Programs/Q82A-Q86 Firmware Loader"
 [ -f "$folder/loader.exe" ] || fail "no loader.exe in $folder"
@@ -21,6 +31,12 @@ folder="$local_data/Programs/Q82A-Q86 Firmware Loader"
 for catalogue in loader.mo wxstd-3.2.mo; do
   [ -f "$folder/locale/de/LC_MESSAGES/$catalogue" ] || fail "no German $catalogue in $folder"
 done
+# What a user installs carries no debug information, and its uninstall entry its publisher.
+if x86_64-w64-mingw32-objdump -h "$folder/loader.exe" | grep -q ' \.debug_'; then
+  fail "the installed loader.exe has debug information"
+fi
+"$WINE" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Q82A-Q86-Loader' \
+  /v Publisher 2>/dev/null | grep -q 'Q82A/Q86 loader developers' || fail "no publisher"
 menu=$(unix_path 'C:\users\'"$(id -un)"'\AppData\Roaming\Microsoft\Windows\Start Menu\Programs')
 [ -f "$menu/Q82A-Q86 Firmware Loader/Q82A-Q86 Firmware Loader.lnk" ] ||
   fail "no Start-menu entry in $menu"

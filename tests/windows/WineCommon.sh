@@ -5,8 +5,9 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../support/UnitSim.sh"
 
 export WINEDEBUG=-all WINEARCH=win64
-# No Mono or Gecko download prompt (nothing here uses .NET or HTML rendering by Wine).
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko download prompt (nothing here uses .NET or HTML rendering by Wine), and
+# no menu entries or icons in the host's desktop for what the tests install.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Command lines and file names pass from here to the Windows side as UTF-8. The Windows
 # side's own language follows it: English unless a test asks for another with
 # LOADER_WINE_LANG.

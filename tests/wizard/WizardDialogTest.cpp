@@ -2,6 +2,7 @@
 // questions from workers and closing on every kind of step.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <atomic>
@@ -226,6 +227,37 @@ TEST_F(WizardDialogTest, ButtonsFollowTheStep) {
     EXPECT_EQ(m_dialog->GetPreviousButton()->IsEnabled(), c.canGoBack) << c.index;
     EXPECT_EQ(m_dialog->GetNextButton()->IsEnabled(), c.canGoForward) << c.index;
     EXPECT_TRUE(m_dialog->GetExitButton()->IsEnabled());
+  }
+}
+
+TEST_F(WizardDialogTest, FocusIsOnThePagesNextAction) {
+  // The pointer in the dialog makes it the active window on a display without a window
+  // manager, as a click would.
+  const wxRect rect = m_dialog->GetScreenRect();
+  wxUIActionSimulator().MouseMove(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2));
+  ASSERT_TRUE(PumpUntil([this] { return m_dialog->IsActive(); }));
+  enum class Focus { Next, Previous, Exit, Page };
+  const struct {
+    int index;
+    bool canGoBack;
+    bool canGoForward;
+    Focus focus;
+  } cases[] = {{0, false, true, Focus::Next},
+               {2, false, false, Focus::Page},  // at work: no button to press by mistake
+               {3, true, false, Focus::Previous},
+               {17, true, false, Focus::Exit},
+               {6, true, true, Focus::Next}};
+  for (const auto& c : cases) {
+    g_steps[c.index].canGoBack = c.canGoBack;
+    g_steps[c.index].canGoForward = c.canGoForward;
+  }
+  for (const auto& c : cases) {
+    m_dialog->GoToStep(c.index);
+    wxWindow* expected = c.focus == Focus::Next       ? m_dialog->GetNextButton()
+                         : c.focus == Focus::Previous ? m_dialog->GetPreviousButton()
+                         : c.focus == Focus::Exit     ? m_dialog->GetExitButton()
+                                                      : m_dialog->GetContent();
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == expected; })) << c.index;
   }
 }
 
