@@ -55,7 +55,8 @@ int RunConsole(const std::vector<wxString>& arguments) {
   }
 
   const std::unique_ptr<wxFFile> logFile = OpenRunLog(PortArgument(args));
-  wxLogStderr fileLog(logFile ? logFile->fp() : nullptr);
+  // UTF-8, as the wizard writes the same file.
+  wxLogStderr fileLog(logFile ? logFile->fp() : nullptr, wxConvUTF8);
   wxLog::SetActiveTarget(&fileLog);
   wxLog::SetTimestamp(kLogTimestampFormat);
   wxLogMessage("program start: %s", wxStandardPaths::Get().GetExecutablePath());

@@ -2,6 +2,7 @@
 #include "planning/RunHistory.h"
 
 #include <wx/ffile.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 
 #include <nlohmann/json.hpp>
@@ -42,7 +43,7 @@ bool MainLeftUnfinished(const json& record) {
 }  // namespace
 
 bool FindUnfinishedMainRun(const wxString& port, const wxString& model, UnitRecord& record) {
-  const wxString path = CSettingsBackup::Folder() + "/" + kRunHistoryFileName;
+  const wxString path = CSettingsBackup::Folder() + wxFILE_SEP_PATH + kRunHistoryFileName;
   wxFFile file;
   if (!wxFileExists(path) || !file.Open(path, "rb") || file.Length() > kMaxHistoryBytes) {
     wxLogMessage("no run history to recognise the unit by: %s", path);

@@ -152,7 +152,7 @@ CSettingsBackup::CSettingsBackup(const wxString& model, const wxString& serial)
       m_prefix("settings-" + FileNamePart(model) + "-" + FileNamePart(serial) + "-") {}
 
 wxString CSettingsBackup::PathFor(const wxDateTime& when) const {
-  return Folder() + "/" + m_prefix + when.Format("%Y%m%d-%H%M%S") + ".txt";
+  return Folder() + wxFILE_SEP_PATH + m_prefix + when.Format("%Y%m%d-%H%M%S") + ".txt";
 }
 
 std::vector<wxString> CSettingsBackup::List() const {
@@ -168,7 +168,7 @@ std::vector<wxString> CSettingsBackup::List() const {
     wxString name;
     for (bool more = dir.GetFirst(&name, m_prefix + "*", wxDIR_FILES); more;
          more = dir.GetNext(&name)) {
-      Found entry{wxString(), 0, folder + "/" + name};
+      Found entry{wxString(), 0, folder + wxFILE_SEP_PATH + name};
       if (ParseStamp(name.Mid(m_prefix.length()), entry.stamp, entry.sequence))
         found.push_back(entry);
     }
@@ -201,7 +201,7 @@ bool CSettingsBackup::Save(const SettingsMap& values, const wxDateTime& when, wx
   if (!safefiles::MakePrivateFolder(folder, reason)) return false;
   const wxString stamp = when.Format("%Y%m%d-%H%M%S");
   for (int sequence = 0; sequence < kMaxSameSecond; ++sequence) {
-    const wxString candidate = folder + "/" + m_prefix + stamp +
+    const wxString candidate = folder + wxFILE_SEP_PATH + m_prefix + stamp +
                                (sequence > 0 ? wxString::Format("-%d", sequence) : wxString()) +
                                ".txt";
     const SystemPath final = ToSystemPath(candidate);
