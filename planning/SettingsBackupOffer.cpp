@@ -108,7 +108,7 @@ void OfferSettingsBackup(CUpgradeSetup& setup, CStepHost& host) {
   host.SetLabel(wxGetTranslation("Restoring user settings..."));
   const SettingsRestoreOutcome outcome = CUnitSettings::RestoreValues(
       *setup.m_port, offered.values, [&host](int percent) { host.SetGauge(percent); },
-      setup.m_logSettings);
+      setup.m_logSettings, [&host] { return host.IsClosing(); });
   if (!outcome.Complete()) {
     setup.m_settingsBackupPath = path;
     setup.m_settingsNotRestored = outcome.unconfirmed;

@@ -130,10 +130,21 @@ CMainProgrammer::SettingsSaved CMainProgrammer::SaveSettings() {
     wxLogMessage("main upgrade not started: user settings not saved");
     return SettingsSaved::kRefused;
   }
-  wxString question = wxGetTranslation(
-      "The unit's settings could not be saved to <FILE>: <REASON>.\n\nLoad the main firmware "
-      "anyway? The settings are then held only in memory until they are restored.");
-  question.Replace("<FILE>", path);
+  wxString question;
+  if (read == SettingsRead::kWhole) {
+    question = wxGetTranslation(
+        "The unit's settings could not be saved to <FILE>: <REASON>.\n\nLoad the main firmware "
+        "anyway? The settings are then held only in memory until they are restored.");
+    question.Replace("<FILE>", path);
+  } else {
+    // No file holds them, and only the part that was read can go back.
+    question = wxGetTranslation(
+        "Only <COUNT> of the unit's <TOTAL> settings could be read: <REASON>.\n\nLoad the main "
+        "firmware anyway? The settings that were read are restored afterwards; the others go "
+        "back to their defaults.");
+    question.Replace("<COUNT>", wxString::Format("%zu", m_setup.m_settings.ReportedCount()));
+    question.Replace("<TOTAL>", wxString::Format("%zu", m_setup.m_settings.GetValues().size()));
+  }
   question.Replace("<REASON>", wxGetTranslation(reason));
   const int answer =
       m_host.Ask(question, wxGetTranslation("User Settings Not Saved"), wxYES_NO | wxICON_WARNING);
@@ -149,7 +160,8 @@ CMainProgrammer::SettingsSaved CMainProgrammer::SaveSettings() {
 bool CMainProgrammer::RestoreSettings() {
   m_host.SetLabel(wxGetTranslation("Restoring user settings..."));
   const SettingsRestoreOutcome outcome = m_setup.m_settings.Restore(
-      m_port, [this](int percent) { m_host.SetGauge(percent); }, m_setup.m_logSettings);
+      m_port, [this](int percent) { m_host.SetGauge(percent); }, m_setup.m_logSettings,
+      [this] { return m_host.IsClosing(); });
   // This run's file goes only once the unit has every setting of it back; otherwise it is
   // the only copy. A file offered earlier in the run is no concern of this restore: what it
   // says about that file stands.

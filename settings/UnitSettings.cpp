@@ -67,6 +67,23 @@ void ReadLinesFor(CComPort& port, int timeoutMs, const std::function<bool(const 
   }
 }
 
+// Whether the unit, asked for its model, answers it with nothing before the answer but the
+// echo of the question. A setting line (or anything else) first means the unit was still
+// sending after a pause, or has started afresh: what came before is not its whole answer.
+bool AnswersAtOnce(CComPort& port) {
+  const wxString question = wxString(kAliveQuery) + "?";
+  const wxString answer = (wxString(kAliveQuery) + "=").Lower();
+  port.SendCommand(question, true, true);
+  bool answered = false;
+  bool other = false;
+  ReadLinesFor(port, CUnitSettings::kAliveQueryTimeoutMs, [&](const wxString& line) {
+    answered = line.Lower().StartsWith(answer);
+    other = other || (!answered && !line.IsSameAs(question, false));
+    return answered;
+  });
+  return answered && !other;
+}
+
 // Sends the group queries and hands each line of the unit's answer to take until the unit
 // falls silent (kWhole, as far as the lines can tell), stop() turns true (kStopped) or the
 // answer outruns the bounds (kEndless). lines counts the lines taken; partial holds what
@@ -138,8 +155,7 @@ SettingsRead CUnitSettings::Retrieve(CComPort& port, const wxString& unitMainVer
   if (read != SettingsRead::kWhole) return read;
   // Silence is the only end the answer has. The line gone, a line left half-way or a unit
   // that no longer answers mean the stream was cut, not finished.
-  if (port.LostDevice() || !partial.empty() ||
-      QueryValue(port, kAliveQuery, kAliveQueryTimeoutMs).empty()) {
+  if (port.LostDevice() || !partial.empty() || !AnswersAtOnce(port)) {
     wxLogMessage("retrieve user settings failed: the unit stopped answering after %zu lines",
                  lines);
     return SettingsRead::kCut;
@@ -204,16 +220,23 @@ void CUnitSettings::ConvertBackSpeakers() {
 }
 
 SettingsRestoreOutcome CUnitSettings::Restore(CComPort& port, const SettingsProgress& progress,
-                                              bool logSettings) const {
-  if (!m_partial) return RestoreValues(port, m_values, progress, logSettings);
+                                              bool logSettings,
+                                              const std::function<bool()>& stop) const {
+  if (!m_partial) return RestoreValues(port, m_values, progress, logSettings, stop);
   SettingsMap reported;
   for (const wxString& key : m_reported) reported.emplace(key, m_values.at(key));
-  return RestoreValues(port, reported, progress, logSettings);
+  // The settings never read are not restored either: the new firmware has its defaults there.
+  SettingsRestoreOutcome outcome = RestoreValues(port, reported, progress, logSettings, stop);
+  const size_t unread = m_values.size() - reported.size();
+  outcome.total += unread;
+  outcome.unconfirmed += unread;
+  return outcome;
 }
 
 SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const SettingsMap& values,
                                                     const SettingsProgress& progress,
-                                                    bool logSettings) {
+                                                    bool logSettings,
+                                                    const std::function<bool()>& stop) {
   wxLogMessage("restore user settings");
   SettingsRestoreOutcome outcome;
   outcome.total = values.size();
@@ -234,7 +257,14 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
   };
   size_t index = 0;
   int silentKeys = 0;  // settings in a row during whose wait no line at all came
+  bool stopped = false;
   for (const auto& [key, value] : values) {
+    // What is not sent yet stays unconfirmed, and the file with it.
+    if (stop && stop()) {
+      wxLogMessage("restore user settings stopped");
+      stopped = true;
+      break;
+    }
     ++index;
     if (progress) progress(static_cast<int>(index * 100 / outcome.total));
 
@@ -278,7 +308,7 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
     creditLate(line);
     return waiting.empty();
   });
-  if (!confirmed.empty()) CheckReadBack(port, confirmed, logSettings);
+  if (!confirmed.empty() && !stopped) CheckReadBack(port, confirmed, logSettings);
 
   outcome.unconfirmed = outcome.total - confirmed.size();
   if (outcome.Complete()) {
@@ -292,11 +322,13 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
 
 void CUnitSettings::CheckReadBack(CComPort& port, std::map<wxString, wxString>& confirmed,
                                   bool logSettings) {
-  // A line with the key and the value is what a unit that only echoes its input sends too,
-  // without keeping anything. What the unit reports holding now settles it: a setting it
-  // reports with another value did not stay. One it does not report keeps its confirmation.
+  // A line with the key and the value is what a line that only echoes the loader's input
+  // sends too, without anything kept. What the unit reports holding now settles it: a
+  // setting it reports with another value did not stay. One it does not report keeps its
+  // confirmation, but a read-back that reports none of them proves nothing at all.
   size_t lines = 0;
   wxString partial;
+  size_t reported = 0;
   size_t differing = 0;
   ReadGroupAnswers(
       port, kRetrieveLimitMs,
@@ -304,13 +336,18 @@ void CUnitSettings::CheckReadBack(CComPort& port, std::map<wxString, wxString>& 
         const int equals = line.Find('=');
         if (equals == wxNOT_FOUND) return;
         const auto it = confirmed.find(line.Left(equals).Lower());
-        if (it == confirmed.end() || it->second == line.Mid(equals + 1)) return;
+        if (it == confirmed.end()) return;
+        ++reported;
+        if (it->second == line.Mid(equals + 1)) return;
         if (logSettings) wxLogMessage("%s", line);
         confirmed.erase(it);
         ++differing;
       },
       {}, lines, partial);
-  if (differing > 0) {
+  if (reported == 0) {
+    wxLogMessage("restore user settings: the unit reported none of them back");
+    confirmed.clear();
+  } else if (differing > 0) {
     wxLogMessage("restore user settings: the unit reports %zu of them with other values",
                  differing);
   }

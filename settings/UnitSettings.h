@@ -42,7 +42,7 @@ enum class SettingsRead {
 
 class CUnitSettings {
  public:
-  // Every restore line waits this long for the unit to repeat the key.
+  // Every restore line waits this long for the unit to write back the key with its value.
   static constexpr int kConfirmTimeoutMs = 50;
   // The room-correction store needs the unlock command first and answers more slowly.
   static constexpr int kAudysseyConfirmTimeoutMs = 100;
@@ -85,11 +85,15 @@ class CUnitSettings {
   // the unit reports with another value was not kept, whatever its line said. A failed write ends
   // the restore with a log line. The log says whether every setting was confirmed, or how many of
   // how many were not. m_extra is never sent. Worker thread only.
-  SettingsRestoreOutcome Restore(CComPort& port, const SettingsProgress& progress,
-                                 bool logSettings) const;
+  // After a read that was not whole, the settings not read count as not restored. stop() is
+  // asked before each setting (the program is closing); what was not sent then stays
+  // unconfirmed.
+  SettingsRestoreOutcome Restore(CComPort& port, const SettingsProgress& progress, bool logSettings,
+                                 const std::function<bool()>& stop = {}) const;
   // The same for any set of values, such as a backup file's.
   static SettingsRestoreOutcome RestoreValues(CComPort& port, const SettingsMap& values,
-                                              const SettingsProgress& progress, bool logSettings);
+                                              const SettingsProgress& progress, bool logSettings,
+                                              const std::function<bool()>& stop = {});
 
   // The steps of Retrieve without the port, for whoever holds the lines already.
   // The unit's line as it is stored: the conversions for old main firmware and for
@@ -102,6 +106,8 @@ class CUnitSettings {
 
   const SettingsMap& GetValues() const { return m_values; }
   const SettingsMap& GetExtra() const { return m_extra; }
+  // Table keys the unit reported since the last Reset.
+  size_t ReportedCount() const { return m_reported.size(); }
 
   // Tests only: a shorter bound on the whole retrieval.
   void SetRetrieveLimitForTesting(int limitMs) { m_retrieveLimitMs = limitMs; }

@@ -133,9 +133,9 @@ TEST_F(MainProgrammerTest, AnUnconfirmedRestoreKeepsTheBackupAndCountsWhatIsMiss
   ASSERT_EQ(backup.List().size(), 1u);
   EXPECT_EQ(setup.m_settingsBackupPath, backup.List()[0]);
   EXPECT_GE(setup.m_settingsNotRestored, 2u);
-  EXPECT_TRUE(log.Contains(wxString::Format(
-      "restore user settings incomplete: %zu of 763 settings not confirmed",
-      setup.m_settingsNotRestored)));
+  EXPECT_TRUE(log.Contains(
+      wxString::Format("restore user settings incomplete: %zu of 763 settings not confirmed",
+                       setup.m_settingsNotRestored)));
 }
 
 // Nothing goes out to the unit before the backup it promised is on disk, or the user said
@@ -171,10 +171,11 @@ TEST_F(MainProgrammerTest, AFailedSaveAsksBeforeTheLoader) {
       ASSERT_EQ(host.questions.size(), 1u);
       EXPECT_TRUE(host.questions[0].message.StartsWith(
           "The unit's settings could not be saved to " + blocked + "/backups/settings-Q86-"));
-      EXPECT_TRUE(host.questions[0].message.Contains(": Not a directory.\n\nLoad the main "
-                                                     "firmware anyway? The settings are then "
-                                                     "held only in memory until they are "
-                                                     "restored."));
+      EXPECT_TRUE(
+          host.questions[0].message.Contains(": Not a directory.\n\nLoad the main "
+                                             "firmware anyway? The settings are then "
+                                             "held only in memory until they are "
+                                             "restored."));
       EXPECT_EQ(host.questions[0].caption, "User Settings Not Saved");
     }
     EXPECT_TRUE(lines.Contains(c.loads ? "main upgrade goes on without a settings backup"
@@ -194,10 +195,10 @@ TEST_F(MainProgrammerTest, ACutSettingsReadIsAFailedSave) {
   EXPECT_FALSE(Received("Main.Upgrade=Boot"));
   EXPECT_TRUE(CSettingsBackup("Q86", "Q86-0012345").List().empty());
   ASSERT_EQ(host.questions.size(), 1u);
-  EXPECT_TRUE(host.questions[0].message.Contains(
-      ": the unit stopped answering before it had sent them all.\n\nLoad the main firmware "
-      "anyway?"))
-      << host.questions[0].message;
+  EXPECT_EQ(host.questions[0].message,
+            "Only 0 of the unit's 763 settings could be read: the unit stopped answering before "
+            "it had sent them all.\n\nLoad the main firmware anyway? The settings that were read "
+            "are restored afterwards; the others go back to their defaults.");
 }
 
 // A backup offered earlier in the run and not all restored is no file of this load's: this

@@ -169,9 +169,12 @@ TEST_F(SettingsExchangeTest, AnAnswerThatWasNotWholeIsNoBackupAndRestoresOnlyWha
     store.Seed("Preset1.Bass", "3.0");
     const size_t sentBefore = ReceivedSettings().size();
     const SettingsRestoreOutcome outcome = settings.Restore(port, SettingsProgress(), false);
-    EXPECT_LE(outcome.total, c.maxReported) << c.name;
-    EXPECT_TRUE(outcome.Complete()) << c.name;
-    EXPECT_EQ(ReceivedSettings().size() - sentBefore, outcome.total) << c.name;
+    const size_t sent = ReceivedSettings().size() - sentBefore;
+    EXPECT_LE(sent, c.maxReported) << c.name;
+    EXPECT_EQ(sent, settings.ReportedCount()) << c.name;
+    // Those never read are not restored: the summary says so.
+    EXPECT_EQ(outcome.total, 763u) << c.name;
+    EXPECT_EQ(outcome.unconfirmed, 763u - sent) << c.name;
     EXPECT_EQ(store.Value("Preset1.Bass"), "3.0") << c.name;
   }
 }
@@ -330,6 +333,20 @@ TEST_F(SettingsExchangeTest, AUnitThatFellSilentEndsTheRestore) {
   const std::vector<wxString> messages = log.Messages();
   EXPECT_NE(std::find(messages.begin(), messages.end(),
                       "restore user settings failed: the unit stopped answering"),
+            messages.end());
+}
+
+// Closing the program stops a restore between two settings; what was not sent stays
+// unconfirmed, and so does the file that holds it.
+TEST_F(SettingsExchangeTest, AStopRequestEndsTheRestore) {
+  int asked = 0;
+  LogCapture log;
+  const SettingsRestoreOutcome outcome =
+      CUnitSettings().Restore(port, SettingsProgress(), false, [&] { return ++asked > 10; });
+  EXPECT_EQ(ReceivedSettings().size(), 10u);
+  EXPECT_GE(outcome.unconfirmed, 753u);
+  const std::vector<wxString> messages = log.Messages();
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "restore user settings stopped"),
             messages.end());
 }
 
