@@ -387,7 +387,11 @@ int CConsoleRun::Redetect(const wxString& why) {
     Summarize();
     return kExitNoUnit;
   }
-  if (!ChooseComponents()) return kExitBadInput;
+  // The main firmware went in before: its result, the settings and the record are said too.
+  if (!ChooseComponents()) {
+    Summarize();
+    return kExitBadInput;
+  }
   PrintPlan();
   return kGoOn;
 }
