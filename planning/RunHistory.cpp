@@ -2,7 +2,6 @@
 #include "planning/RunHistory.h"
 
 #include <wx/ffile.h>
-#include <wx/filefn.h>
 #include <wx/log.h>
 
 #include <nlohmann/json.hpp>
@@ -43,9 +42,10 @@ bool MainLeftUnfinished(const json& record) {
 }  // namespace
 
 bool FindUnfinishedMainRun(const wxString& port, const wxString& model, UnitRecord& record) {
-  const wxString path = CSettingsBackup::Folder() + wxFILE_SEP_PATH + kRunHistoryFileName;
+  const wxString path = RunHistoryPath();
   wxFFile file;
-  if (!wxFileExists(path) || !file.Open(path, "rb") || file.Length() > kMaxHistoryBytes) {
+  if (!wxFileExists(path) || !file.Open(path, "rb") || file.Length() < 0 ||
+      file.Length() > kMaxHistoryBytes) {
     wxLogMessage("no run history to recognise the unit by: %s", path);
     return false;
   }

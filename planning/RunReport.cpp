@@ -20,9 +20,9 @@
 #include "settings/SettingsBackup.h"
 #include "wizard/LoaderVersion.h"
 
-const char* const kRunHistoryFileName = "history.jsonl";
-
 namespace {
+
+const char* const kRunHistoryFileName = "history.jsonl";
 
 // Fields in the order a reader looks for them, not sorted by name.
 using json = nlohmann::ordered_json;
@@ -156,7 +156,7 @@ bool WriteReportFile(const wxString& path, const std::string& document, wxString
 
 bool AppendHistory(const std::string& line, wxString& message) {
   const wxString folder = CSettingsBackup::Folder();
-  const wxString path = wxFileName(folder, kRunHistoryFileName).GetFullPath();
+  const wxString path = RunHistoryPath();
   wxString reason;
   if (safefiles::MakePrivateFolder(folder, reason) &&
       safefiles::AppendToPrivateFile(path, line, reason)) {
@@ -179,4 +179,8 @@ bool WriteRunReport(const CUpgradeSetup& setup, wxString& message) {
     ok = WriteReportFile(setup.m_reportPath, Dump(record, 2) + "\n", message);
   }
   return AppendHistory(Dump(record, -1) + "\n", message) && ok;
+}
+
+wxString RunHistoryPath() {
+  return wxFileName(CSettingsBackup::Folder(), kRunHistoryFileName).GetFullPath();
 }

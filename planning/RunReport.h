@@ -26,8 +26,8 @@
 
 class CUpgradeSetup;
 
-// The run history's name in the settings backup folder: JSON Lines, one run a line.
-extern const char* const kRunHistoryFileName;
+// The run history: JSON Lines, one run a line, in the settings backup folder.
+wxString RunHistoryPath();
 
 // Once at the end of a run (the summary of the wizard, the end of a console run): writes
 // the report to setup.m_reportPath when one was given, replacing the file whole, and

@@ -34,7 +34,7 @@ std::string ReadFile(const wxString& path) {
 
 std::vector<json> HistoryLines(const wxString& folder) {
   std::vector<json> lines;
-  std::istringstream in(ReadFile(folder + "/" + kRunHistoryFileName));
+  std::istringstream in(ReadFile(folder + "/history.jsonl"));
   for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
   return lines;
 }
