@@ -507,7 +507,8 @@ int CConsoleRun::Interrupted() {
   } else {
     state = wxString::Format(
         "The %s firmware load was stopped part-way: that module's firmware is incomplete and it "
-        "may not work until it is loaded again. Run loader-cli again to load it.",
+        "may not work until it is loaded again. The unit still runs that module's loader: switch "
+        "it off and on, then run loader-cli again to load it.",
         m_setup.m_selected.GetComponentName(kProgrammers[m_current].component));
   }
   wxLogMessage("%s", state);
