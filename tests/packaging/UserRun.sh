@@ -55,13 +55,19 @@ wait_end() {
   tail -n 1 log.txt | grep -q ": program end (status $1)\$" || fail "last log line"
 }
 
+# exit_during_detection <key>: starts the program, goes on from the welcome page with Enter
+# and, once detection runs, asks to exit with Alt+X and answers with key.
+exit_during_detection() {
+  start
+  keys_to "$wizard" Return
+  wait_until "detection" 20 logged ": looking for units in " || fail "Enter on the welcome page"
+  keys_to "$wizard" alt+x
+  wait_until "exit question" 10 shows_window "Confirm Exit" || fail "Exit did not ask"
+  keys_to "Confirm Exit" "$1"
+}
+
 sim_start "$unitsim" || exit 1
-start
-keys_to "$wizard" Return
-wait_until "detection" 20 logged ": looking for units in " || fail "Enter on the welcome page"
-keys_to "$wizard" alt+x
-wait_until "exit question" 10 shows_window "Confirm Exit" || fail "Exit did not ask"
-keys_to "Confirm Exit" alt+n
+exit_during_detection alt+n
 wait_until "answer" 10 no_window "Confirm Exit" || fail "the question stayed"
 # Detection went on: the hardware page follows the read-out of the versions.
 key_until "$wizard" 120 Return logged ": user selection: Model=" || fail "hardware page"
@@ -75,12 +81,7 @@ sim_stop
 
 # Leaving during detection with "Yes".
 sim_start "$unitsim" || exit 1
-start
-keys_to "$wizard" Return
-wait_until "detection" 20 logged ": looking for units in " || fail "second start: welcome page"
-keys_to "$wizard" alt+x
-wait_until "exit question" 10 shows_window "Confirm Exit" || fail "Exit did not ask"
-keys_to "Confirm Exit" Return
+exit_during_detection Return
 wait_end 0
 # One file for both runs, in one encoding.
 iconv -f UTF-8 -t UTF-8 log.txt >/dev/null || fail "log.txt is not UTF-8"
