@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "planning/ComponentOffer.h"
@@ -436,6 +437,15 @@ int CConsoleRun::Summarize() {
         line << " (" << s.m_failure[kind] << ")";
       }
       m_host.Print(line);
+    }
+    // A module loader the failed load started may still hold the unit's main controller.
+    const bool moduleFailed =
+        std::any_of(std::begin(s.m_result) + COMPONENT_MAIN + 1, std::end(s.m_result),
+                    [](const wxString& result) { return !result.empty() && result != kResultOk; });
+    if (moduleFailed) {
+      m_host.Print(
+          "The unit may still run the loader of a module that failed: switch it off and on, "
+          "then run loader-cli again to load that module.");
     }
   }
   // Whatever was or was not loaded: a run that leaves settings off the unit is no success.

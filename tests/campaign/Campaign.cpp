@@ -406,7 +406,8 @@ void CPointRun::Run() {
     result = Loader(again, -1, run);
     std::printf("  %s: status %d in %.1f s\n", run.c_str(), result.status, result.seconds);
     if (!Contains(result.output, "restart the process") &&
-        !Contains(result.output, "Run loader-cli again")) {
+        !Contains(result.output, "Run loader-cli again") &&
+        !Contains(result.output, "and try again")) {
       break;
     }
   }
