@@ -258,7 +258,10 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
   size_t index = 0;
   int silentKeys = 0;  // settings in a row during whose wait no line at all came
   bool stopped = false;
-  for (const auto& [key, value] : values) {
+  for (const auto& setting : values) {
+    // Named, not bound: a lambda below takes them, which C++17 does not allow for bindings.
+    const wxString& key = setting.first;
+    const wxString& value = setting.second;
     // What is not sent yet stays unconfirmed, and the file with it.
     if (stop && stop()) {
       wxLogMessage("restore user settings stopped");
