@@ -13,6 +13,7 @@ packages=(
   gettext wx3.2-i18n locales  # catalogues, the toolkit's own, the German locale for tests
   dpkg-dev lintian desktop-file-utils appstream help2man man-db  # the Debian package
   xdotool  # scripts/screenshots.sh walks the wizard with it
+  ser2net  # a real network serial port server (RFC 2217) for the network port tests
   # The Windows build: cross compiler, zlib for it, the installer maker, Wine to test it;
   # the toolkit for it is built from Debian's source (scripts/build-wx-mingw.sh).
   g++-mingw-w64-x86-64 libz-mingw-w64-dev nsis wine wine64 xz-utils
