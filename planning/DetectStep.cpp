@@ -3,6 +3,8 @@
 
 #include <wx/intl.h>
 
+#include "planning/SelectHardwareStep.h"
+#include "planning/SelectLW82RConfigStep.h"
 #include "planning/SettingsBackupOffer.h"
 #include "planning/UnitDetector.h"
 #include "planning/UpgradeSetup.h"
@@ -28,6 +30,14 @@ void* CDetectStep::Entry() {
   const int target = detector.Run();
   if (target == CUnitDetector::kStopped) return nullptr;
   OfferSettingsBackup(*m_setup, host);
+  // Where no hardware page follows, nobody is asked: the hardware is settled as detection
+  // and the command line left it.
+  const bool pageAsks = target == kSelectHardwareStep &&
+                        (CSelectHardwareStep::IsShownFor(*m_setup) ||
+                         CSelectLW82RConfigStep::IsShownFor(*m_setup));
+  if ((target == kSelectHardwareStep || target == kSelectUpgradeStep) && !pageAsks) {
+    m_setup->SettleHardware();
+  }
   RequestStep(target);
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include "planning/SelectHardwarePanel.h"
+#include "planning/SelectLW82RConfigStep.h"
 #include "planning/UpgradeSetup.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CSelectHardwareStep, CUpgradeStep);
@@ -18,8 +19,10 @@ const wxChar* const kRecoveryModel = wxT("Q82A");
 constexpr int kTextMargin = 20;
 }  // namespace
 
-bool CSelectHardwareStep::IsEnabled() {
-  return !m_setup->m_fromFile && m_setup->m_detectMode != DETECT_RECOVERY;
+bool CSelectHardwareStep::IsEnabled() { return IsShownFor(*m_setup); }
+
+bool CSelectHardwareStep::IsShownFor(const CUpgradeSetup& setup) {
+  return !setup.m_fromFile && setup.m_detectMode != DETECT_RECOVERY;
 }
 
 wxWindow* CSelectHardwareStep::CreatePanel(wxWindow* parent) {
@@ -64,11 +67,12 @@ int CSelectHardwareStep::GetNextStep() {
                selected.GetSelectionName(CHOICE_STEREO_AUDIO));
 
   // A unit being recovered gets its main firmware anyway; there is nothing to compare with.
-  if (m_setup->m_detectMode != DETECT_NORMAL) return STEP_NEXT;
-  if (selected.m_buildKey != m_setup->m_unit.m_buildKey) {
+  if (m_setup->m_detectMode == DETECT_NORMAL && selected.m_buildKey != m_setup->m_unit.m_buildKey) {
     wxLogMessage("required main build does not match detected build");
     m_setup->m_redetect = true;
   }
+  // The HV9's page still has its say on the configuration word.
+  if (!CSelectLW82RConfigStep::IsShownFor(*m_setup)) m_setup->SettleHardware();
   return STEP_NEXT;
 }
 

@@ -13,6 +13,9 @@ class CSelectHardwareStep : public CUpgradeStep {
   CSelectHardwareStep() = default;
 
   bool IsEnabled() override;
+  // Whether the page is shown for setup's state: the one rule for the wizard's walk and for
+  // detection, which settles the hardware itself where no page asks for it.
+  static bool IsShownFor(const CUpgradeSetup& setup);
   wxWindow* CreatePanel(wxWindow* parent) override;
   // Applies the choices to the selected build; a different main build asks for re-detection
   // after the main firmware has been loaded.

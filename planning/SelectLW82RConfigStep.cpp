@@ -53,11 +53,10 @@ wxChoice* AddSlotRow(wxWindow* panel, wxSizer* grid, const wxString& label, cons
 
 }  // namespace
 
-bool CSelectLW82RConfigStep::IsEnabled() {
-  if (m_setup->m_fromFile) return false;
-  if (IsHv9Selected(*m_setup)) return true;
-  m_setup->m_selected.m_config &= kConfigKeptByMezzanine;
-  return false;
+bool CSelectLW82RConfigStep::IsEnabled() { return IsShownFor(*m_setup); }
+
+bool CSelectLW82RConfigStep::IsShownFor(const CUpgradeSetup& setup) {
+  return !setup.m_fromFile && IsHv9Selected(setup);
 }
 
 wxWindow* CSelectLW82RConfigStep::CreatePanel(wxWindow* parent) {
@@ -111,6 +110,7 @@ int CSelectLW82RConfigStep::GetNextStep() {
     boards.RemoveLast();
   }
   wxLogMessage("user selection: Video Config = %s", boards);
+  m_setup->SettleHardware();
   return STEP_NEXT;
 }
 

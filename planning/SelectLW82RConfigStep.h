@@ -14,6 +14,8 @@ class CSelectLW82RConfigStep : public CUpgradeStep {
 
   // Shown for the HV9 only; for any other video module the mezzanine bits are cleared here.
   bool IsEnabled() override;
+  // Whether the page is shown for setup's state (an HV9 selected, no files given).
+  static bool IsShownFor(const CUpgradeSetup& setup);
   wxWindow* CreatePanel(wxWindow* parent) override;
   int GetNextStep() override;
   bool CanGoBack() override;

@@ -15,14 +15,8 @@ namespace {
 constexpr int kNoteMargin = 20;  // pixels of borders between the dialog and the note
 }  // namespace
 
+// The hardware was settled when it was chosen (CUpgradeSetup::SettleHardware).
 bool CSelectUpgradeStep::IsEnabled() {
-  m_setup->SelectFirmware();
-  const uint32_t unitConfig = m_setup->m_unit.m_config;
-  const uint32_t selectedConfig = m_setup->m_selected.m_config;
-  if (!m_setup->m_fromFile && selectedConfig != unitConfig) {
-    wxLogMessage("hardware config changed %08X -> %08X", unitConfig, selectedConfig);
-    m_setup->m_redetect = true;
-  }
   return m_setup->m_detectMode == DETECT_NORMAL && !m_setup->m_redetect && !m_setup->m_fromFile;
 }
 

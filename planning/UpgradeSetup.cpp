@@ -2,6 +2,8 @@
 // CommandLine.cpp).
 #include "planning/UpgradeSetup.h"
 
+#include <wx/log.h>
+
 const wxChar* const kModelFamily = wxT("Q82A/Q86");
 
 CUpgradeSetup::CUpgradeSetup() { ResetState(); }
@@ -47,6 +49,20 @@ void CUpgradeSetup::SetResult(int kind, const wxString& text) {
 
 bool CUpgradeSetup::SelectFirmware() {
   return SelectFirmwareEntries(m_selected, m_detectMode == DETECT_NORMAL, m_catalogue);
+}
+
+void CUpgradeSetup::SettleHardware() {
+  // A file names its own module and image: the hardware is what the command line said.
+  if (!m_fromFile && m_selected.m_choice[CHOICE_VIDEO] != VIDEO_HV9) {
+    m_selected.m_config &= kConfigKeptByMezzanine;
+  }
+  SelectFirmware();
+  const uint32_t unitConfig = m_unit.m_config;
+  const uint32_t selectedConfig = m_selected.m_config;
+  if (!m_fromFile && selectedConfig != unitConfig) {
+    wxLogMessage("hardware config changed %08X -> %08X", unitConfig, selectedConfig);
+    m_redetect = true;
+  }
 }
 
 wxString CUpgradeSetup::ModelName() const {

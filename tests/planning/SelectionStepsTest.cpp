@@ -195,7 +195,9 @@ TEST_F(SelectionTest, ModelChangeRefillsTheModelDependentLists) {
   EXPECT_EQ(panel->m_video->GetStringSelection(), "ZP21");
 }
 
-// Next applies the choices in the order video, stereo audio, DSP and compares build keys.
+// Next applies the choices in the order video, stereo audio, DSP and compares build keys;
+// without an HV9 (whose page follows) it settles the hardware, so a changed configuration
+// word plans a detection after the main firmware.
 TEST_F(SelectionTest, HardwareNextAppliesTheChoices) {
   const Lines selection = {"user selection: Model=Q82A",
                            "user selection: DSP=DQ86, Video=HV9, Stereo Audio=Rev 3"};
@@ -215,7 +217,7 @@ TEST_F(SelectionTest, HardwareNextAppliesTheChoices) {
   } cases[] = {
       {"unchanged",
        DETECT_NORMAL,
-       {"Q82A", VIDEO_ZP21, DSP_DQ86, 1, 0x00010000},
+       {"Q82A", VIDEO_ZP21, DSP_DQ86, 1, 0},
        nullptr,
        nullptr,
        nullptr,
@@ -224,7 +226,21 @@ TEST_F(SelectionTest, HardwareNextAppliesTheChoices) {
              "user selection: DSP=DQ86, Video=ZP21, Stereo Audio=Rev 2"},
        false,
        "Q82A_LW82",
-       0x00110001},
+       0x00100001},
+      // A mezzanine bit only the HV9 can have is dropped: the word is then not the unit's.
+      {"mezzanine bit without an HV9",
+       DETECT_NORMAL,
+       {"Q82A", VIDEO_ZP21, DSP_DQ86, 1, 0x00010000},
+       nullptr,
+       nullptr,
+       nullptr,
+       nullptr,
+       Lines{"user selection: Model=Q82A",
+             "user selection: DSP=DQ86, Video=ZP21, Stereo Audio=Rev 2",
+             "hardware config changed 00110001 -> 00100001"},
+       true,
+       "Q82A_LW82",
+       0x00100001},
       {"other main build",
        DETECT_NORMAL,
        {"Q82A", VIDEO_ZP21, DSP_BUILT_IN, 1, 0},
@@ -244,8 +260,9 @@ TEST_F(SelectionTest, HardwareNextAppliesTheChoices) {
        nullptr,
        nullptr,
        Lines{"user selection: Model=Q86",
-             "user selection: DSP=DQ86, Video=ZP61, Stereo Audio=Rev 1"},
-       false,
+             "user selection: DSP=DQ86, Video=ZP61, Stereo Audio=Rev 1",
+             "hardware config changed 30100000 -> 20100000"},
+       true,
        "Q86_LW82R",
        0x20100000},
       {"boot loader",
@@ -396,6 +413,8 @@ TEST_F(SelectionTest, MezzanineStep) {
     Detect(m_setup, c.unit);
     LogCapture log;
     ASSERT_EQ(Enter(wxT("CSelectLW82RConfigStep")), c.enabled);
+    // Whether shown or not, the word is settled once the page is passed.
+    if (!c.enabled) m_setup.SettleHardware();
     if (c.enabled) {
       EXPECT_TRUE(m_step->CanGoBack());
       EXPECT_TRUE(m_step->CanGoForward());
@@ -410,10 +429,9 @@ TEST_F(SelectionTest, MezzanineStep) {
       if (c.picked1) Pick(slot1, c.picked1);
       if (c.picked2) Pick(slot2, c.picked2);
       EXPECT_EQ(m_step->GetNextStep(), STEP_NEXT);
-      EXPECT_EQ(log.Lines(), Lines{wxString("user selection: Video Config = ") + c.logged});
+      ASSERT_FALSE(log.Lines().empty());
+      EXPECT_EQ(log.Lines().front(), wxString("user selection: Video Config = ") + c.logged);
       m_panel->Destroy();
-    } else {
-      EXPECT_TRUE(log.Lines().empty());
     }
     EXPECT_EQ(m_setup.m_selected.m_config, c.config) << std::hex << m_setup.m_selected.m_config;
   }
@@ -492,6 +510,7 @@ TEST_F(SelectionTest, ComponentTable) {
     m_setup.ResetState();
     Detect(m_setup, c.unit);
     for (int i = 0; i < VERSION_COUNT; ++i) m_setup.m_unit.m_versions[i] = c.detected[i];
+    m_setup.SettleHardware();  // as the hardware page's Next does
     LogCapture log;
     ASSERT_TRUE(Enter(wxT("CSelectUpgradeStep")));
     EXPECT_TRUE(log.Lines().empty());
@@ -546,6 +565,7 @@ TEST_F(SelectionTest, ComponentTable) {
 TEST_F(SelectionTest, ComponentPanelTextsAndUserTicks) {
   Detect(m_setup, {"Q86", VIDEO_ZP25, DSP_DQ86, 0, 0});
   m_setup.m_unit.m_versions[VERSION_MAIN] = "v1.29";
+  m_setup.SettleHardware();
   ASSERT_TRUE(Enter(wxT("CSelectUpgradeStep")));
   EXPECT_EQ(Find<wxStaticText>(m_panel, "ID_STATICTEXT1")->GetLabel(),
             "Please select the firmware components you wish to load.\n\nBy default, only items "
@@ -587,6 +607,8 @@ TEST_F(SelectionTest, ComponentPanelTextsAndUserTicks) {
   EXPECT_FALSE(m_setup.m_load[COMPONENT_UART]);
 }
 
+// Settling the hardware (a hardware page's Next, or detection where no page asks) decides
+// whether the component step is shown; the step itself only reads that.
 TEST_F(SelectionTest, ComponentStepShownOnlyForAnUnchangedUnitInNormalMode) {
   const struct {
     const char* name;
@@ -603,13 +625,13 @@ TEST_F(SelectionTest, ComponentStepShownOnlyForAnUnchangedUnitInNormalMode) {
        DETECT_NORMAL,
        false,
        false,
-       0x00010000,
+       0x00000002,
        false,
-       {"hardware config changed 20100001 -> 20110001"},
+       {"hardware config changed 20100001 -> 20100003"},
        true},
       {"main build changed", DETECT_NORMAL, false, true, 0, false, {}, true},
       {"boot loader", DETECT_BOOT_LOADER, false, false, 0, false, {}, false},
-      {"from file", DETECT_NORMAL, true, false, 0x00010000, false, {}, false},
+      {"from file", DETECT_NORMAL, true, false, 0x00000002, false, {}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -620,6 +642,7 @@ TEST_F(SelectionTest, ComponentStepShownOnlyForAnUnchangedUnitInNormalMode) {
     Detect(m_setup, {"Q82A", VIDEO_ZP61, DSP_DQ86, 1, 0});
     m_setup.m_selected.m_config |= c.selectedExtra;
     LogCapture log;
+    m_setup.SettleHardware();
     EXPECT_EQ(Create(wxT("CSelectUpgradeStep")), c.enabled);
     EXPECT_EQ(log.Lines(), c.log);
     EXPECT_EQ(m_setup.m_redetect, c.redetectAfter);
