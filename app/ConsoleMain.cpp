@@ -2,6 +2,7 @@
 // loads what is outdated or named, and ends with an exit status that tells the outcome.
 #include <unistd.h>
 #include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
@@ -25,32 +26,47 @@ void PrintError(const wxString& text) {
   std::fflush(stderr);
 }
 
-// The shared options into setup; false when the command line cannot be used (the parser
-// has printed why, with the wizard's help).
+// The shared options into setup. False when the command line cannot be used; problem then
+// says why in one line, and optionProblem tells an option the help lists from a value or
+// file that could not be used.
 bool ParseSharedOptions(CUpgradeSetup& setup, const wxString& program,
-                        const std::vector<wxString>& args) {
+                        const std::vector<wxString>& args, wxString& problem,
+                        bool& optionProblem) {
   std::vector<wxString> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<wxChar*> argv;
   for (wxString& arg : all) argv.push_back(const_cast<wxChar*>(arg.wc_str()));
-  setup.m_showError = PrintError;
+  optionProblem = false;
+  setup.m_showHelp = [&](const wxString& line) {
+    problem = line;
+    optionProblem = true;
+  };
+  setup.m_showError = [&](const wxString& message) {
+    problem = message;
+    problem.Replace("\n", " ");
+  };
   return setup.ParseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
 int RunConsole(const std::vector<wxString>& arguments) {
+  // The name the user typed, for the usage line and the hint after an option error.
+  const wxString program = wxFileName(arguments[0]).GetFullName();
+  const wxString tryHelp = "try " + program + " --help";
   std::vector<wxString> args(arguments.begin() + 1, arguments.end());
   ConsoleOptions options;
   wxString problem;
   if (!ExtractConsoleOptions(args, options, problem)) {
-    PrintError(problem + "\n(loader-cli --help lists the options)");
+    PrintError(problem);
+    PrintError(tryHelp);
     return kExitBadInput;
   }
   if (options.help) {
-    std::fputs(ConsoleHelpText().utf8_str(), stdout);
+    std::fputs(ConsoleHelpText(program).utf8_str(), stdout);
     return kExitOk;
   }
   if (options.version) {
-    std::printf("loader-cli %s\n", static_cast<const char*>(LoaderVersion().utf8_str()));
+    std::printf("%s %s\n", static_cast<const char*>(program.utf8_str()),
+                static_cast<const char*>(LoaderVersion().utf8_str()));
     return kExitOk;
   }
 
@@ -68,7 +84,8 @@ int RunConsole(const std::vector<wxString>& arguments) {
   int status = kExitBadInput;
   {
     CUpgradeSetup setup;
-    if (ParseSharedOptions(setup, arguments[0], args)) {
+    bool optionProblem = false;
+    if (ParseSharedOptions(setup, arguments[0], args, problem, optionProblem)) {
       if (options.loadGiven && setup.m_fromFile) {
         wxLogMessage("-load given with file options");
         PrintError("-load cannot be combined with the file options: a file names its module.");
@@ -78,7 +95,8 @@ int RunConsole(const std::vector<wxString>& arguments) {
         status = CConsoleRun(setup, options, host).Run();
       }
     } else {
-      PrintError("(loader-cli --help lists the options)");
+      PrintError(problem);
+      if (optionProblem) PrintError(tryHelp);
     }
   }
   wxLogMessage("program end (status %d)", status);

@@ -4,11 +4,11 @@
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 
-#include <algorithm>
-#include <cstring>
+#include <iterator>
 
 #include "app/ConsoleRun.h"
 #include "planning/CommandLineHelp.h"
+#include "planning/CommandLineOptions.h"
 
 namespace {
 
@@ -129,118 +129,171 @@ bool ParseHardware(const wxString& list, ConsoleOptions& options, wxString& prob
   return true;
 }
 
+using Values = std::vector<wxString>;
+
+OptionResult Result(bool ok) { return ok ? OptionResult::kApplied : OptionResult::kFailed; }
+
+OptionResult DryRun(ConsoleOptions& o, const Values&, wxString&) {
+  o.dryRun = true;
+  return OptionResult::kApplied;
+}
+OptionResult Load(ConsoleOptions& o, const Values& v, wxString& problem) {
+  return Result(ParseLoad(v[0], o, problem));
+}
+OptionResult OnError(ConsoleOptions& o, const Values& v, wxString& problem) {
+  return Result(ParseErrorPolicy(v[0], o.onError, problem));
+}
+OptionResult LumoraStart(ConsoleOptions& o, const Values& v, wxString& problem) {
+  return Result(ParseYesNo("-lumora-start", v[0], o.lumoraStart, problem));
+}
+OptionResult RestoreBackup(ConsoleOptions& o, const Values& v, wxString& problem) {
+  return Result(ParseYesNo("-restore-backup", v[0], o.restoreBackup, problem));
+}
+OptionResult Config(ConsoleOptions& o, const Values& v, wxString& problem) {
+  return Result(ParseConfigWord(v[0], o, problem));
+}
+OptionResult Hardware(ConsoleOptions& o, const Values& v, wxString& problem) {
+  return Result(ParseHardware(v[0], o, problem));
+}
+OptionResult Version(ConsoleOptions& o, const Values&, wxString&) {
+  o.version = true;
+  return OptionResult::kApplied;
+}
+
+// The console loader's own options, after the wizard's in its help. Its texts are English,
+// as the console loader's are.
+const OptionRow<ConsoleOptions> kConsoleOptions[] = {
+    {{"-dry-run", nullptr, "",
+      "Print the plan (unit, versions, what would be loaded and why) and load nothing.", "",
+      OptionValues::kNone, true},
+     DryRun},
+    {{"-load", nullptr, "<list>",
+      "Load these modules, comma-separated: main, lcd, dsp, video (or video-mcu), video-vxp, "
+      "lumora.",
+      "", OptionValues::kOne, true},
+     Load},
+    {{"-on-error", nullptr, "retry:N|skip|cancel",
+      "After a failed module, without a terminal to ask: retry it up to N times (then stop), "
+      "go on with the next module, or stop [cancel].",
+      "", OptionValues::kOne, true},
+     OnError},
+    {{"-lumora-start", nullptr, "yes|no",
+      "Start the Lumora/OSD upgrade without a terminal to ask [yes].", "", OptionValues::kOne,
+      true},
+     LumoraStart},
+    {{"-restore-backup", nullptr, "yes|no",
+      "Restore user settings an earlier interrupted run saved, without a terminal to ask [no].",
+      "", OptionValues::kOne, true},
+     RestoreBackup},
+    {{"-config", nullptr, "<word>",
+      "A unit without working main firmware: the hardware configuration word (8 hexadecimal "
+      "digits) to write into its main firmware, as a run in normal operation logs it "
+      "(\"hardware config\").",
+      "", OptionValues::kOne, true},
+     Config},
+    {{"-hardware", nullptr, "<list>",
+      "A unit without working main firmware: its boards, comma-separated: the video board "
+      "(ZP21, ZP23, ZP25, ZP25e, HV9, ZP41, ZP61, ZP63), the DSP board (Q82A, DQ86) and the "
+      "stereo audio board (Rev1, Rev2, Rev3). With -config, only the video board, where the "
+      "word does not tell it.",
+      "", OptionValues::kOne, true},
+     Hardware},
+    {{"--version", nullptr, "", "Show the program's version.", "", OptionValues::kNone, true},
+     Version},
+};
+
 }  // namespace
 
 bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
                            wxString& problem) {
   std::vector<wxString> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const wxString option = args[i].Lower();
-    const bool hasValue = i + 1 < args.size();
-    if (option == wxT("--help") || option == wxT("-h") || option == wxT("-?")) {
+  size_t next = 0;
+  while (next < args.size()) {
+    const size_t at = next;
+    const wxString option = args[next++].Lower();
+    if (IsHelpRequest(option)) {
       options.help = true;
-    } else if (option == wxT("--version")) {
-      options.version = true;
-    } else if (option == wxT("-dry-run")) {
-      options.dryRun = true;
-      options.written << (options.written.empty() ? "" : " ") << args[i];
-    } else if (option == wxT("-load") || option == wxT("-on-error") ||
-               option == wxT("-lumora-start") || option == wxT("-restore-backup") ||
-               option == wxT("-config") || option == wxT("-hardware")) {
-      if (!hasValue) {
-        problem = wxString::Format("The option \"%s\" needs a value after it.", args[i]);
-        return false;
-      }
-      const wxString& value = args[++i];
-      options.written << (options.written.empty() ? "" : " ") << args[i - 1] << ' ' << value;
-      const bool ok = option == wxT("-load") ? ParseLoad(value, options, problem)
-                      : option == wxT("-on-error")
-                          ? ParseErrorPolicy(value, options.onError, problem)
-                      : option == wxT("-lumora-start")
-                          ? ParseYesNo(args[i - 1], value, options.lumoraStart, problem)
-                      : option == wxT("-config") ? ParseConfigWord(value, options, problem)
-                      : option == wxT("-hardware")
-                          ? ParseHardware(value, options, problem)
-                          : ParseYesNo(args[i - 1], value, options.restoreBackup, problem);
-      if (!ok) return false;
-    } else {
-      rest.push_back(args[i]);
+      continue;
     }
+    const OptionRow<ConsoleOptions>* row =
+        FindOption(kConsoleOptions, std::size(kConsoleOptions), option);
+    if (row == nullptr) {
+      rest.push_back(args[at]);
+      continue;
+    }
+    std::vector<wxString> values;
+    if (!TakeOptionValues(row->text, args, next, values)) {
+      problem = wxString::Format("The option \"%s\" needs a value after it.", args[at]);
+      return false;
+    }
+    if (row->apply(options, values, problem) != OptionResult::kApplied) return false;
+    if (row->apply == Version) continue;
+    options.written << (options.written.empty() ? "" : " ") << args[at];
+    for (const wxString& value : values) options.written << ' ' << value;
   }
   args = rest;
   return true;
 }
 
-namespace {
-
-// The console's own options as the help lists them; "\n" breaks a description.
-const CommandLineOption kConsoleOptions[] = {
-    {"-dry-run",
-     "Print the plan (unit, versions, what would be loaded and why)\nand load nothing."},
-    {"-load <list>",
-     "Load these modules, comma-separated: main, lcd, dsp,\nvideo (or video-mcu), video-vxp, "
-     "lumora."},
-    {"-on-error retry:N|skip|cancel",
-     "After a failed module, without a terminal to ask: retry it\nup to N times (then stop), go "
-     "on with the next module, or\nstop [cancel]."},
-    {"-lumora-start yes|no", "Start the Lumora/OSD upgrade without a terminal to ask [yes]."},
-    {"-restore-backup yes|no",
-     "Restore user settings an earlier interrupted run saved,\nwithout a terminal to ask [no]."},
-    {"-config <word>",
-     "A unit without working main firmware: the hardware\nconfiguration word (8 hexadecimal "
-     "digits) to write into\nits main firmware, as a run in normal operation logs it\n"
-     "(\"hardware config\")."},
-    {"-hardware <list>",
-     "A unit without working main firmware: its boards, comma-\nseparated: the video board "
-     "(ZP21, ZP23, ZP25, ZP25e, HV9,\nZP41, ZP61, ZP63), the DSP board (Q82A, DQ86) and the\n"
-     "stereo audio board (Rev1, Rev2, Rev3). With -config, only\nthe video board, where the "
-     "word does not tell it."},
-    {"--help", "Show this help."},
-    {"--version", "Show the program's version."},
-};
-
-}  // namespace
-
-wxString ConsoleHelpText() {
-  // The descriptions line up with those of the shared options above them.
-  size_t width = 0;
-  for (int i = 0; i < kCommandLineOptionCount; ++i) {
-    width = std::max(width, wxGetTranslation(kCommandLineOptions[i].option).length());
+wxString ConsoleHelpText(const wxString& program, HelpFor reader) {
+  std::vector<OptionText> options = ListedOptions(kCommandLineOptions, kCommandLineOptionCount);
+  for (const OptionText& own : ListedOptions(kConsoleOptions, std::size(kConsoleOptions))) {
+    options.push_back(own);
   }
-  for (const CommandLineOption& row : kConsoleOptions) {
-    width = std::max(width, wxString(row.option).length());
-  }
-  const wxString indent(' ', width + 4);
-  wxString text =
-      "usage: loader-cli [options]\n"
-      "Finds the unit (or uses -com), reads its versions and loads the modules whose firmware\n"
-      "is older than the loader's, or those named with -load; with file options, those files.\n"
-      "\n";
-  text << CommandLineHelpText() << "\nOptions of loader-cli:\n";
-  for (const CommandLineOption& row : kConsoleOptions) {
-    wxString description = row.description;
-    description.Replace("\n", "\n" + indent);
-    text << "  " << wxString(row.option).Pad(width + 2 - strlen(row.option)) << description << "\n";
-  }
-  text << "\n"
-          "Questions are asked on the terminal when standard input is one; otherwise the\n"
-          "options above answer them. Ctrl-C stops between blocks and says how to recover.\n"
-          "A unit without working main firmware gets the configuration word of -config or\n"
-          "-hardware, else that of the run history's newest run on the same port that found\n"
-          "the same model in normal operation and left its main firmware unfinished. Once\n"
-          "that is in, the unit is read again and the run goes on in normal operation.\n"
-          "A closed terminal (a dropped remote session) stops a run the same way, and the\n"
-          "log says so; started under nohup, a run goes on to its end without its terminal.\n"
-          "\n"
-          "Exit status:\n";
-  text << wxString::Format("  %d  every selected module was programmed (or nothing needed it)\n",
-                           kExitOk)
-       << wxString::Format("  %d  a module failed or was not programmed, or user settings were\n"
-                           "     left unrestored (the summary says where they are kept)\n",
-                           kExitModuleFailed)
-       << wxString::Format("  %d  no unit was found\n", kExitNoUnit)
-       << wxString::Format("  %d  bad input: an option, a file or a missing -model\n",
-                           kExitBadInput)
-       << wxString::Format("  %d  cancelled (Ctrl-C, or the terminal closed)\n", kExitCancelled);
+  const wxString unit = " -com /dev/ttyUSB0";
+  wxString text;
+  text << "Usage: " << program << " [options]\n"
+       << WrapText("Finds a Q82A or Q86 unit on a serial port (or uses the one given with "
+                   "-com), reads its hardware and firmware versions, prints them and loads the "
+                   "modules whose firmware is older than the loader's, or those named with "
+                   "-load; with the file options, those files. The unit's user settings are "
+                   "saved before its main firmware is loaded and restored after it. It needs "
+                   "no desktop. Options are not case-sensitive.",
+                   0)
+       << "\nOptions:\n"
+       << FormatOptions(options) << "\n"
+       << WrapText("Questions are asked on the terminal when standard input is one; otherwise "
+                   "the options above answer them. Ctrl-C stops between blocks and says how to "
+                   "recover. A unit without working main firmware gets the configuration word "
+                   "of -config or -hardware, else that of the run history's newest run on the "
+                   "same port that found the same model in normal operation and left its main "
+                   "firmware unfinished. Once that is in, the unit is read again and the run "
+                   "goes on in normal operation. A closed terminal (a dropped remote session) "
+                   "stops a run the same way, and the log says so; started under nohup, a run "
+                   "goes on to its end without its terminal.",
+                   0)
+       << "\nExamples:\n"
+       << FormatExample("Show the unit's versions and what would be loaded:",
+                        program + unit + " -dry-run")
+       << FormatExample("Load what is outdated; a failed module is tried twice more:",
+                        program + unit + " -on-error retry:2")
+       << FormatExample("Load one module from a file (here the LCD), without the settings "
+                        "save:",
+                        program + unit + " -lcd lcd.hex -fast")
+       << FormatExample("Recover a Q86 found in its boot loader, with the configuration word an "
+                        "earlier run logged (\"hardware config\"):",
+                        program + unit + " -model Q86 -config 20000001")
+       << FormatExample("Several units from one folder, one run for each port; every run but "
+                        "the first logs to log-<port>.txt:",
+                        "for p in USB0 USB1; do " + program + " -com /dev/tty$p & done; wait")
+       << "\n"
+       << RunFilesSection() << "\n"
+       << ExitStatusHeading(reader)
+       << FormatColumns({
+              {wxString::Format("%d", kExitOk),
+               "Every selected module was programmed (or nothing needed it)."},
+              {wxString::Format("%d", kExitModuleFailed),
+               "A module failed or was not programmed, or user settings were left unrestored "
+               "(the summary says where they are kept)."},
+              {wxString::Format("%d", kExitNoUnit),
+               "No unit was found. Also when the port could not be opened: busy (another "
+               "program has it open) or not permitted (the user is not in the group that owns "
+               "it, often dialout); the error says which."},
+              {wxString::Format("%d", kExitBadInput),
+               "Bad input, before anything is sent: an option, a file, a missing -model, or a "
+               "port that does not exist or is no serial device."},
+              {wxString::Format("%d", kExitCancelled),
+               "Cancelled (Ctrl-C, or the terminal closed)."},
+          });
   return text;
 }

@@ -1,6 +1,7 @@
 // The options only the console loader has: a plan without loading, the modules to load, and
 // the answers to give when nobody is at a terminal to ask. They are taken out of the
-// arguments before the rest goes to the command line the wizard shares.
+// arguments, with a request for the help, before the rest goes to the command line the
+// wizard shares.
 #pragma once
 
 #include <wx/string.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/BuildInfo.h"
+#include "planning/CommandLineHelp.h"
 
 // What to answer when a module fails and nobody can be asked.
 struct ErrorPolicy {
@@ -41,5 +43,6 @@ struct ConsoleOptions {
 // problem set when one of them is wrong; args then keeps whatever is left.
 bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options, wxString& problem);
 
-// The help of loader-cli: usage, the shared options, its own options and the exit statuses.
-wxString ConsoleHelpText();
+// The help of the console loader, named program: usage, the wizard's options and its own,
+// examples, files and exit statuses.
+wxString ConsoleHelpText(const wxString& program, HelpFor reader = HelpFor::kTerminal);

@@ -15,6 +15,7 @@
 #include "app/MyLog.h"
 #include "app/RunLog.h"
 #include "app/Translations.h"
+#include "planning/CommandLineHelp.h"
 #include "planning/CommandLineHelpDialog.h"
 #include "wizard/AppIcon.h"
 #include "wizard/LicenseDialog.h"
@@ -87,6 +88,9 @@ bool upgradeApp::Initialize(int& argc, wxChar** argv) {
   }
   // A user at a terminal still learns what was wrong with the command line.
   CUpgradeSetup setup;
+  setup.m_showHelp = [](const wxString& problem) {
+    PrintCommandLineHelp(Arguments().front(), problem);
+  };
   setup.m_showError = [](const wxString& message) {
     std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
   };
@@ -112,7 +116,11 @@ bool upgradeApp::OnInit() {
   wxLogMessage("platform: %s", PlatformDescription());
 
   CUpgradeSetup& setup = m_wizard->m_setup;
-  setup.m_showHelp = ShowCommandLineHelp;
+  // The help on the terminal as well, for a user who started the loader from one.
+  setup.m_showHelp = [](const wxString& problem) {
+    PrintCommandLineHelp(Arguments().front(), problem);
+    ShowCommandLineHelp(problem);
+  };
   setup.m_showError = ShowCommandLineError;
   if (!ParseArguments(setup)) return EndAtStartUp();
   Bind(wxEVT_IDLE, &upgradeApp::OnFirstIdle, this);

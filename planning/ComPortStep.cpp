@@ -9,11 +9,8 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(CComPortStep, CUpgradeStep);
 
-bool CComPortStep::IsEnabled() {
-  if (m_setup->m_forcedPort.empty()) return true;
-  m_setup->m_portName = m_setup->m_forcedPort;
-  return false;
-}
+// A port given with "-com" is the chosen one from the start (the command line set it).
+bool CComPortStep::IsEnabled() { return m_setup->m_forcedPort.empty(); }
 
 wxWindow* CComPortStep::CreatePanel(wxWindow* parent) {
   // Shown before a unit is known, so the texts name the model family.
@@ -24,13 +21,13 @@ wxWindow* CComPortStep::CreatePanel(wxWindow* parent) {
       "to continue.");
   text.Replace("<MODEL>", kModelFamily);
   m_portPanel = new ComPortPanel(parent, text, ListCandidatePorts, m_setup->m_preselectedPort);
-  m_setup->m_preselectedPort.clear();
   m_panel = m_portPanel;
   return m_panel;
 }
 
 int CComPortStep::GetNextStep() {
   m_setup->m_portName = m_portPanel->GetPortName();
+  m_setup->m_preselectedPort.clear();  // chosen now; preselected only until then
   m_setup->m_redetect = false;
   return STEP_NEXT;
 }

@@ -1,32 +1,19 @@
-// The command line of CUpgradeSetup: options, forced model and port, and the image files that
-// replace the built-in firmware in program-from-file mode.
+// The command line of CUpgradeSetup: its table of options (forced model and port, and the
+// image files that replace the built-in firmware in program-from-file mode) and the walk
+// that applies them.
+#include <wx/arrstr.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
 #include <climits>
-#include <cstdio>
+#include <iterator>
 
-#include "planning/CommandLineHelp.h"
+#include "planning/CommandLineOptions.h"
 #include "planning/UpgradeSetup.h"
 
 namespace {
 
 bool IsOption(const wxString& arg) { return arg.StartsWith(wxT("-")); }
-
-// What a user types to ask for the help; no argument is wrong then.
-bool IsHelpRequest(const wxString& lowerArg) {
-  return lowerArg == wxT("-h") || lowerArg == wxT("-?") || lowerArg == wxT("--help");
-}
-
-// Options that take a value; given last, they lack it.
-bool TakesValue(const wxString& name) {
-  for (const wxChar* option :
-       {wxT("model"), wxT("com"), wxT("mcu"), wxT("pages"), wxT("lcd"), wxT("dsp"), wxT("dq34"),
-        wxT("zp21"), wxT("zp27"), wxT("zp41-mcu"), wxT("zp41-vxp"), wxT("zp61"), wxT("report")}) {
-    if (name == option) return true;
-  }
-  return false;
-}
 
 wxString ModelList() {
   wxString list;
@@ -43,7 +30,303 @@ bool IsKnownModel(const wxString& name) {
   return false;
 }
 
+using Values = std::vector<wxString>;
+
+// Logs logLine and gives message as the problem.
+OptionResult Refuse(const wxString& logLine, const wxString& message, wxString& problem) {
+  wxLogMessage("%s", logLine);
+  problem = message;
+  return OptionResult::kFailed;
+}
+
+// Image index of data from path; on failure the loader's own text is the problem (it has
+// logged its line).
+bool LoadImage(CUpgradeData& data, const wxString& path, int index, wxString& problem) {
+  if (data.LoadFromFile(path, index)) return true;
+  problem = data.GetLoadError();
+  return false;
+}
+
+void FromFile(CUpgradeSetup& setup, int component) {
+  setup.m_load[component] = true;
+  setup.m_fromFile = true;
+}
+
+// An option whose one file is image 0 of data. A choice set before a failure does not
+// matter: the program ends then.
+OptionResult LoadOnly(CUpgradeSetup& setup, CUpgradeData& data, int component, const Values& v,
+                      wxString& problem) {
+  if (!LoadImage(data, v[0], 0, problem)) return OptionResult::kFailed;
+  FromFile(setup, component);
+  return OptionResult::kApplied;
+}
+
+OptionResult Help(CUpgradeSetup&, const Values&, wxString&) { return OptionResult::kHelp; }
+
+template <bool CUpgradeSetup::*Flag>
+OptionResult SetFlag(CUpgradeSetup& s, const Values&, wxString&) {
+  s.*Flag = true;
+  return OptionResult::kApplied;
+}
+
+OptionResult Model(CUpgradeSetup& s, const Values& v, wxString&) {
+  if (!IsKnownModel(v[0])) return OptionResult::kUnknown;
+  s.m_forcedModel = v[0].Upper();
+  return OptionResult::kApplied;
+}
+
+OptionResult Port(CUpgradeSetup& s, const Values& v, wxString&) {
+  // Device paths here are case-sensitive, so the port name stays as written. It is the
+  // chosen port from the start: the port step is not shown.
+  s.m_forcedPort = v[0];
+  s.m_portName = v[0];
+  return OptionResult::kApplied;
+}
+
+OptionResult Mcu(CUpgradeSetup& s, const Values& v, wxString& problem) {
+  if (!LoadImage(s.m_mcu, v[0], 0, problem)) return OptionResult::kFailed;
+  if (v.size() > 1) {
+    const wxString& config = v[1];
+    if (!s.m_selected.ParseConfig(config)) {
+      return Refuse(wxString::Format("invalid video configuration: %s", config),
+                    wxString::Format(_("The video configuration \"%s\" is not 8 hexadecimal "
+                                       "digits."),
+                                     config),
+                    problem);
+    }
+    s.m_mcu.SetHardwareConfig(s.m_selected.m_config);
+  } else {
+    s.m_preserveConfig = true;
+  }
+  FromFile(s, COMPONENT_MAIN);
+  return OptionResult::kApplied;
+}
+
+OptionResult Pages(CUpgradeSetup& s, const Values& v, wxString& problem) {
+  // A typo must not turn into 0 pages, which would cut the main firmware short.
+  const wxString& text = v[0];
+  long pages = 0;
+  if (text.empty() || !text.IsAscii() || !wxIsdigit(text[0]) || !text.ToLong(&pages) ||
+      pages > INT_MAX) {
+    return Refuse(wxString::Format("invalid pages value: %s", text),
+                  wxString::Format(_("The pages value \"%s\" is not a whole number."), text),
+                  problem);
+  }
+  s.m_pages = static_cast<int>(pages);
+  return OptionResult::kApplied;
+}
+
+OptionResult Lcd(CUpgradeSetup& s, const Values& v, wxString& problem) {
+  return LoadOnly(s, s.m_lcd, COMPONENT_LCD, v, problem);
+}
+
+OptionResult Dsp(CUpgradeSetup& s, const Values& v, wxString& problem) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (!LoadImage(s.m_dsp, v[i], int(i), problem)) return OptionResult::kFailed;
+  }
+  if (s.m_dsp.GetImageCount() == 0) {
+    return Refuse("dsp option loads no image",
+                  _("The DSP option names no file to load: the master file is \"NULL\" and no "
+                    "slave file is given."),
+                  problem);
+  }
+  FromFile(s, COMPONENT_DSP);
+  return OptionResult::kApplied;
+}
+
+OptionResult Dq34(CUpgradeSetup& s, const Values& v, wxString& problem) {
+  s.m_selected.m_choice[CHOICE_DSP] = DSP_DQ86;
+  return LoadOnly(s, s.m_dq34, COMPONENT_DSP, v, problem);
+}
+
+OptionResult Zp21(CUpgradeSetup& s, const Values& v, wxString& problem) {
+  s.m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP21;
+  return LoadOnly(s, s.m_lw82, COMPONENT_VIDEO1, v, problem);
+}
+
+OptionResult Zp27(CUpgradeSetup& s, const Values& v, wxString& problem) {
+  s.m_selected.m_choice[CHOICE_VIDEO] = VIDEO_HV9;
+  return LoadOnly(s, s.m_lw82r, COMPONENT_VIDEO1, v, problem);
+}
+
+OptionResult Zp41Mcu(CUpgradeSetup& s, const Values& v, wxString& problem) {
+  s.m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP41;
+  return LoadOnly(s, s.m_vxp1, COMPONENT_VIDEO1, v, problem);
+}
+
+OptionResult Zp41Vxp(CUpgradeSetup& s, const Values& v, wxString& problem) {
+  // The serial and the parallel flash image; their device drivers stay the built-in ones.
+  constexpr int kSerialFlashImage = 1;
+  constexpr int kParallelFlashImage = 3;
+  if (!LoadImage(s.m_vxp2, v[0], kSerialFlashImage, problem) ||
+      !LoadImage(s.m_vxp2, v[1], kParallelFlashImage, problem)) {
+    return OptionResult::kFailed;
+  }
+  s.m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP41;
+  FromFile(s, COMPONENT_VIDEO2);
+  return OptionResult::kApplied;
+}
+
+OptionResult Zp61(CUpgradeSetup& s, const Values& v, wxString& problem) {
+  for (size_t index = 0; index < v.size(); ++index) {
+    const wxString& path = v[index];
+    if (index >= size_t(CUpgradeDataZP61::kImageCount)) {
+      return Refuse(wxString::Format("too many files for zp61: %s", path),
+                    wxString::Format(_("The ZP61 option takes at most %d files; \"%s\" is one "
+                                       "too many."),
+                                     CUpgradeDataZP61::kImageCount, path),
+                    problem);
+    }
+    if (!LoadImage(s.m_zp61, path, int(index), problem)) return OptionResult::kFailed;
+  }
+  s.m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP61;
+  FromFile(s, COMPONENT_VIDEO1);
+  return OptionResult::kApplied;
+}
+
+OptionResult Lumora(CUpgradeSetup& s, const Values&, wxString&) {
+  FromFile(s, COMPONENT_LUMORA);
+  return OptionResult::kApplied;
+}
+
+OptionResult Report(CUpgradeSetup& s, const Values& v, wxString&) {
+  // Not checked here: a file that cannot be written is reported once the run has ended.
+  s.m_reportPath = v[0];
+  return OptionResult::kApplied;
+}
+
 }  // namespace
+
+// In the help's order. "-h" is no option of the wizard's own: like any argument it does not
+// know, it opens the help, here without a line saying what was wrong.
+const OptionRow<CUpgradeSetup> kCommandLineOptions[] = {
+    {{"-h", "--help -?", "", wxTRANSLATE("Show this help screen."), "", OptionValues::kNone, true},
+     Help},
+    {{"-auto", nullptr, "", wxTRANSLATE("Attempt to perform steps automatically."), "",
+      OptionValues::kNone, true},
+     SetFlag<&CUpgradeSetup::m_auto>},
+    {{"-model", nullptr, wxTRANSLATE("<model>"),
+      wxTRANSLATE("Force specific model bypassing auto detect."),
+      wxTRANSLATE("Q82A or Q86. A unit in its boot loader cannot say which it is."),
+      OptionValues::kOne, true},
+     Model},
+    {{"-com", nullptr, wxTRANSLATE("<port>"), wxTRANSLATE("Specify COM port to use."),
+      wxTRANSLATE("A serial device such as /dev/ttyUSB0 (COM3 on Windows)."),
+      OptionValues::kOne, true},
+     Port},
+    {{"-mcu", nullptr, wxTRANSLATE("<file> [video config]"), wxTRANSLATE("Program MCU from file."),
+      wxTRANSLATE("Motorola S-records (S2, 24-bit addresses) for the main flash, 0C0000 to "
+                  "0FFFFF. The video config is the hardware configuration word, 8 hexadecimal "
+                  "digits; without it the unit's own word is kept."),
+      OptionValues::kOneAndOptional, true},
+     Mcu},
+    {{"-pages", nullptr, "", "", "", OptionValues::kOne, false}, Pages},
+    {{"-lcd", nullptr, wxTRANSLATE("<file>"), wxTRANSLATE("Program LCD from file."),
+      wxTRANSLATE("Intel HEX for the LCD flash, 1D000000 to 1D07FFFF."), OptionValues::kOne,
+      true},
+     Lcd},
+    {{"-dsp", nullptr, wxTRANSLATE("<master file> [slave file]"),
+      wxTRANSLATE("Program DSP board from file(s).\n<master file> can be \"NULL\" to only "
+                  "program slave DSP."),
+      wxTRANSLATE("DSP word lists: a header line, then one word per line before a \",\" "
+                  "(decimal, 0x hexadecimal or 0 octal; \"//\" starts a comment)."),
+      OptionValues::kOneAndOptional, true},
+     Dsp},
+    {{"-dq34", nullptr, wxTRANSLATE("<file>"), wxTRANSLATE("Program DQ34 from file."),
+      wxTRANSLATE("Raw binary, sent whole (up to 16 MiB)."), OptionValues::kOne, true},
+     Dq34},
+    {{"-zp21", nullptr, wxTRANSLATE("<file>"), wxTRANSLATE("Program ZP21 from file."),
+      wxTRANSLATE("Raw binary of exactly 512 KiB (524288 bytes), the LW82 board's flash."),
+      OptionValues::kOne, true},
+     Zp21},
+    {{"-zp27", nullptr, wxTRANSLATE("<file>"), wxTRANSLATE("Program ZP27 from file."),
+      wxTRANSLATE("Motorola S-records (S2) for the LW82R board, 100000 to 7FFFFF; data below "
+                  "100000 is read and not programmed."),
+      OptionValues::kOne, true},
+     Zp27},
+    {{"-zp41-mcu", nullptr, wxTRANSLATE("<file>"), wxTRANSLATE("Program ZP41 MCU from file."),
+      wxTRANSLATE("Motorola S-records (S2) for the video MCU's flash, 0E8000 to 0FDFFF."),
+      OptionValues::kOne, true},
+     Zp41Mcu},
+    {{"-zp41-vxp", nullptr, wxTRANSLATE("<file> <file>"),
+      wxTRANSLATE("Program ZP41 VXP from files."),
+      wxTRANSLATE("Raw binary: the serial flash image, then the parallel flash image."),
+      OptionValues::kTwo, true},
+     Zp41Vxp},
+    {{"-zp61", nullptr, wxTRANSLATE("[mcu] [flash1] [flash2]"),
+      wxTRANSLATE("Program ZP61 from file(s).\nFilename(s) can be \"NULL\" to skip component."),
+      wxTRANSLATE("The MCU file is Intel HEX for 1D001000 to 1D01FFFF; the two flash files "
+                  "are raw binary."),
+      OptionValues::kSomeUpToOption, true},
+     Zp61},
+    {{"-lumora", nullptr, "", wxTRANSLATE("Perform Lumora/OSD upgrade."),
+      wxTRANSLATE("The card fetches its image itself, from a USB stick or the Internet."),
+      OptionValues::kNone, true},
+     Lumora},
+    {{"-log-settings", nullptr, "",
+      wxTRANSLATE("Perform additional logging when transferring user settings."), "",
+      OptionValues::kNone, true},
+     SetFlag<&CUpgradeSetup::m_logSettings>},
+    {{"-fast", nullptr, "",
+      wxTRANSLATE("Skip save/restore of user settings and automatically exit after program "
+                  "from file."),
+      "", OptionValues::kNone, true},
+     SetFlag<&CUpgradeSetup::m_fast>},
+    {{"-report", nullptr, wxTRANSLATE("<file>"),
+      wxTRANSLATE("Write a report of the run to a file (JSON)."),
+      wxTRANSLATE("One JSON document, replaced whole; history.jsonl gets the same record."),
+      OptionValues::kOneNotOption, true},
+     Report},
+};
+const size_t kCommandLineOptionCount = std::size(kCommandLineOptions);
+
+bool NamesOption(const OptionText& text, const wxString& lowerArg) {
+  if (lowerArg == text.name) return true;
+  if (text.alias == nullptr) return false;
+  for (const wxString& alias : wxSplit(text.alias, ' ', '\0')) {
+    if (lowerArg == alias) return true;
+  }
+  return false;
+}
+
+bool IsHelpRequest(const wxString& lowerArg) {
+  const OptionRow<CUpgradeSetup>* row =
+      FindOption(kCommandLineOptions, kCommandLineOptionCount, lowerArg);
+  return row != nullptr && row->apply == Help;
+}
+
+bool TakeOptionValues(const OptionText& text, const std::vector<wxString>& args, size_t& next,
+                      std::vector<wxString>& values) {
+  const auto have = [&](size_t count) { return args.size() - next >= count; };
+  const auto take = [&] { values.push_back(args[next++]); };
+  switch (text.values) {
+    case OptionValues::kNone:
+      break;
+    case OptionValues::kOne:
+      if (!have(1)) return false;
+      take();
+      break;
+    case OptionValues::kOneNotOption:
+      if (!have(1) || IsOption(args[next])) return false;
+      take();
+      break;
+    case OptionValues::kOneAndOptional:
+      if (!have(1)) return false;
+      take();
+      if (have(1) && !IsOption(args[next])) take();
+      break;
+    case OptionValues::kTwo:
+      if (!have(2)) return false;
+      take();
+      take();
+      break;
+    case OptionValues::kSomeUpToOption:
+      if (!have(1)) return false;
+      while (have(1) && !IsOption(args[next])) take();
+      break;
+  }
+  return true;
+}
 
 bool CUpgradeSetup::ParseCommandLine(int argc, wxChar** argv) {
   if (argc < 2) return true;
@@ -55,11 +338,19 @@ bool CUpgradeSetup::ParseCommandLine(int argc, wxChar** argv) {
   size_t next = 0;
   while (next < args.size()) {
     const size_t at = next;
-    const wxString arg = args[next++].Lower();
-    const OptionResult result =
-        IsOption(arg) ? ApplyOption(arg.Mid(1), args, next) : OptionResult::kUnknown;
-    if (result == OptionResult::kFailed) return false;
-    if (result == OptionResult::kUnknown) {
+    const OptionRow<CUpgradeSetup>* row =
+        FindOption(kCommandLineOptions, kCommandLineOptionCount, args[next++].Lower());
+    std::vector<wxString> values;
+    wxString problem;
+    OptionResult result = OptionResult::kUnknown;
+    if (row != nullptr && TakeOptionValues(row->text, args, next, values)) {
+      result = row->apply(*this, values, problem);
+    }
+    if (result == OptionResult::kFailed) {
+      if (m_showError) m_showError(problem);
+      return false;
+    }
+    if (result != OptionResult::kApplied) {
       ShowHelp(args, at);
       return false;
     }
@@ -69,18 +360,19 @@ bool CUpgradeSetup::ParseCommandLine(int argc, wxChar** argv) {
 
 void CUpgradeSetup::ShowHelp(const std::vector<wxString>& args, size_t index) {
   const wxString& arg = args[index];
-  const wxString name = arg.Lower().Mid(1);
-  // The same line in English for the log and the terminal, translated for the dialog.
+  const OptionRow<CUpgradeSetup>* row =
+      FindOption(kCommandLineOptions, kCommandLineOptionCount, arg.Lower());
+  // The same line in English for the log, translated for the user.
   wxString format;
   wxString value = arg;
   if (IsHelpRequest(arg.Lower())) {
     // Asked for: nothing was wrong.
   } else if (!IsOption(arg)) {
     format = wxTRANSLATE("The argument \"<ARG>\" was not understood: options begin with \"-\".");
-  } else if (name == wxT("model") && index + 1 < args.size()) {
+  } else if (row != nullptr && row->apply == Model && index + 1 < args.size()) {
     format = wxTRANSLATE("The model \"<ARG>\" is not known; the models are <MODELS>.");
     value = args[index + 1];
-  } else if (TakesValue(name)) {
+  } else if (row != nullptr && row->text.values != OptionValues::kNone) {
     format = wxTRANSLATE("The option \"<ARG>\" was not understood: it needs a value after it.");
   } else {
     format = wxTRANSLATE("The option \"<ARG>\" was not understood.");
@@ -90,149 +382,10 @@ void CUpgradeSetup::ShowHelp(const std::vector<wxString>& args, size_t index) {
     text.Replace("<ARG>", value);
     return text;
   };
-  wxString problem;
   wxString shown;
   if (!format.empty()) {
-    problem = fill(format);
+    wxLogMessage("%s", fill(format));
     shown = fill(wxGetTranslation(format));
-    wxLogMessage("%s", problem);
-    std::fprintf(stderr, "%s\n", static_cast<const char*>(problem.utf8_str()));
-    std::fflush(stderr);
   }
-  std::fputs(CommandLineHelpText().utf8_str(), stdout);
-  std::fflush(stdout);
   if (m_showHelp) m_showHelp(shown);
-}
-
-CUpgradeSetup::OptionResult CUpgradeSetup::ApplyOption(const wxString& name,
-                                                       const std::vector<wxString>& args,
-                                                       size_t& next) {
-  const auto have = [&](size_t count) { return args.size() - next >= count; };
-  // The optional argument of "-mcu" and "-dsp": present unless it is the next option.
-  const auto haveOptional = [&] { return have(1) && !IsOption(args[next]); };
-  const auto fromFile = [&](int component) {
-    m_load[component] = true;
-    m_fromFile = true;
-  };
-  // An option whose one file is image 0. A choice set before a failure does not matter:
-  // the program ends then.
-  const auto loadOnly = [&](CUpgradeData& data, int component) {
-    if (!have(1)) return OptionResult::kUnknown;
-    if (!LoadImage(data, args[next++], 0)) return OptionResult::kFailed;
-    fromFile(component);
-    return OptionResult::kApplied;
-  };
-
-  if (name == wxT("auto")) {
-    m_auto = true;
-  } else if (name == wxT("model")) {
-    if (!have(1) || !IsKnownModel(args[next])) return OptionResult::kUnknown;
-    m_forcedModel = args[next++].Upper();
-  } else if (name == wxT("com")) {
-    if (!have(1)) return OptionResult::kUnknown;
-    // Device paths here are case-sensitive, so the port name stays as written.
-    m_forcedPort = args[next++];
-  } else if (name == wxT("mcu")) {
-    if (!have(1)) return OptionResult::kUnknown;
-    if (!LoadImage(m_mcu, args[next++], 0)) return OptionResult::kFailed;
-    if (haveOptional()) {
-      const wxString config = args[next++];
-      if (!m_selected.ParseConfig(config)) {
-        return Refuse(wxString::Format("invalid video configuration: %s", config),
-                      wxString::Format(_("The video configuration \"%s\" is not 8 "
-                                         "hexadecimal digits."),
-                                       config));
-      }
-      m_mcu.SetHardwareConfig(m_selected.m_config);
-    } else {
-      m_preserveConfig = true;
-    }
-    fromFile(COMPONENT_MAIN);
-  } else if (name == wxT("pages")) {
-    if (!have(1)) return OptionResult::kUnknown;
-    // A typo must not turn into 0 pages, which would cut the main firmware short.
-    const wxString& text = args[next++];
-    long pages = 0;
-    if (text.empty() || !text.IsAscii() || !wxIsdigit(text[0]) || !text.ToLong(&pages) ||
-        pages > INT_MAX) {
-      return Refuse(wxString::Format("invalid pages value: %s", text),
-                    wxString::Format(_("The pages value \"%s\" is not a whole number."), text));
-    }
-    m_pages = static_cast<int>(pages);
-  } else if (name == wxT("lcd")) {
-    return loadOnly(m_lcd, COMPONENT_LCD);
-  } else if (name == wxT("dsp")) {
-    if (!have(1)) return OptionResult::kUnknown;
-    if (!LoadImage(m_dsp, args[next++], 0)) return OptionResult::kFailed;
-    if (haveOptional() && !LoadImage(m_dsp, args[next++], 1)) return OptionResult::kFailed;
-    if (m_dsp.GetImageCount() == 0) {
-      return Refuse("dsp option loads no image",
-                    _("The DSP option names no file to load: the master file is \"NULL\" "
-                      "and no slave file is given."));
-    }
-    fromFile(COMPONENT_DSP);
-  } else if (name == wxT("dq34")) {
-    m_selected.m_choice[CHOICE_DSP] = DSP_DQ86;
-    return loadOnly(m_dq34, COMPONENT_DSP);
-  } else if (name == wxT("zp21")) {
-    m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP21;
-    return loadOnly(m_lw82, COMPONENT_VIDEO1);
-  } else if (name == wxT("zp27")) {
-    m_selected.m_choice[CHOICE_VIDEO] = VIDEO_HV9;
-    return loadOnly(m_lw82r, COMPONENT_VIDEO1);
-  } else if (name == wxT("zp41-mcu")) {
-    m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP41;
-    return loadOnly(m_vxp1, COMPONENT_VIDEO1);
-  } else if (name == wxT("zp41-vxp")) {
-    // The serial and the parallel flash image; their device drivers stay the built-in ones.
-    constexpr int kSerialFlashImage = 1;
-    constexpr int kParallelFlashImage = 3;
-    if (!have(2)) return OptionResult::kUnknown;
-    if (!LoadImage(m_vxp2, args[next++], kSerialFlashImage) ||
-        !LoadImage(m_vxp2, args[next++], kParallelFlashImage)) {
-      return OptionResult::kFailed;
-    }
-    m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP41;
-    fromFile(COMPONENT_VIDEO2);
-  } else if (name == wxT("zp61")) {
-    if (!have(1)) return OptionResult::kUnknown;
-    for (int index = 0; haveOptional(); ++index) {
-      const wxString path = args[next++];
-      if (index >= CUpgradeDataZP61::kImageCount) {
-        return Refuse(wxString::Format("too many files for zp61: %s", path),
-                      wxString::Format(_("The ZP61 option takes at most %d files; \"%s\" is "
-                                         "one too many."),
-                                       CUpgradeDataZP61::kImageCount, path));
-      }
-      if (!LoadImage(m_zp61, path, index)) return OptionResult::kFailed;
-    }
-    m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP61;
-    fromFile(COMPONENT_VIDEO1);
-  } else if (name == wxT("lumora")) {
-    fromFile(COMPONENT_LUMORA);
-  } else if (name == wxT("log-settings")) {
-    m_logSettings = true;
-  } else if (name == wxT("fast")) {
-    m_fast = true;
-  } else if (name == wxT("report")) {
-    // Not checked here: a file that cannot be written is reported once the run has ended.
-    if (!have(1) || IsOption(args[next])) return OptionResult::kUnknown;
-    m_reportPath = args[next++];
-  } else {
-    return OptionResult::kUnknown;
-  }
-  return OptionResult::kApplied;
-}
-
-bool CUpgradeSetup::LoadImage(CUpgradeData& data, const wxString& path, int index) {
-  if (data.LoadFromFile(path, index)) return true;
-  if (m_showError) m_showError(data.GetLoadError());
-  return false;
-}
-
-CUpgradeSetup::OptionResult CUpgradeSetup::Refuse(const wxString& logLine,
-                                                  const wxString& message) {
-  wxLogMessage("%s", logLine);
-  if (m_showError) m_showError(message);
-  return OptionResult::kFailed;
 }

@@ -26,10 +26,9 @@ CommandLineHelpDialog::CommandLineHelpDialog(wxWindow* parent, const wxString& p
   sizer->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(kCommandLineHelpHeading)), 0, wxALL,
              kBorder);
   auto* grid = new wxFlexGridSizer(2);
-  for (int i = 0; i < kCommandLineOptionCount; ++i) {
-    const CommandLineOption& row = kCommandLineOptions[i];
-    grid->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(row.option)), 0, wxALL, kBorder);
-    grid->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(row.description)), 0, wxALL,
+  for (const OptionText& option : ListedOptions(kCommandLineOptions, kCommandLineOptionCount)) {
+    grid->Add(new wxStaticText(this, wxID_ANY, OptionColumn(option, false)), 0, wxALL, kBorder);
+    grid->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(option.description)), 0, wxALL,
               kBorder);
   }
   sizer->Add(grid, 0, wxALL, kBorder);

@@ -339,13 +339,32 @@ four)
 input)
   # Statuses without loading anything: bad options, no unit, a unit in its boot loader
   # without the model.
-  "$cli" -frobnicate >out.txt 2>err.txt </dev/null
-  [ $? -eq 3 ] || fail "unknown option: not status 3"
-  in_err "The option \"-frobnicate\" was not understood."
-  "$cli" -load main,tuner >out.txt 2>err.txt </dev/null
-  [ $? -eq 3 ] || fail "unknown module: not status 3"
+  # An option error is one line naming the input and what is wrong, then the way to the
+  # help; nothing is printed on standard output and nothing reaches the unit (the log holds
+  # no more than the run's start, its command line, that line and its end).
+  # <loader-cli options after -com>|<the line>
+  while IFS='|' read -r options expected; do
+    read -r -a option_list <<<"$options"
+    run 3 -- "${option_list[@]}"
+    [ "$(cat err.txt)" = "$expected"$'\n'"try loader-cli --help" ] ||
+      fail "$options: the error output is: $(cat err.txt)"
+    [ ! -s out.txt ] || fail "$options printed: $(cat out.txt)"
+    ! grep -vF -e "program start" -e "loader version" -e "platform: " -e "console options: " \
+      -e "command line: " -e "program end (status 3)" -e "$expected" log.txt 2>/dev/null |
+      grep -q . || fail "$options: the run went on: $(cat log.txt)"
+  done <<ROWS
+-frobnicate|The option "-frobnicate" was not understood.
+-auto stray|The argument "stray" was not understood: options begin with "-".
+-model Q99|The model "Q99" is not known; the models are Q82A, Q86.
+-lcd|The option "-lcd" was not understood: it needs a value after it.
+-dry-run -report|The option "-report" was not understood: it needs a value after it.
+-on-error|The option "-on-error" needs a value after it.
+-load main,tuner|The module "tuner" in -load is not known; the modules are main, lcd, dsp, video, video-mcu, video-vxp and lumora.
+ROWS
+  # A file that cannot be used is said in one line; the help would not help.
   "$cli" -load lcd -lcd /nonexistent.hex >out.txt 2>err.txt </dev/null
   [ $? -eq 3 ] || fail "missing file: not status 3"
+  [ "$(wc -l <err.txt)" -eq 1 ] && in_err "/nonexistent.hex" || fail "missing file: $(cat err.txt)"
   "$cli" -com /dev/nonexistent-port >out.txt 2>err.txt </dev/null
   [ $? -eq 2 ] || fail "no unit: not status 2"
   in_out "No unit was found."
@@ -383,6 +402,9 @@ ROWS
   "$cli" --help >out.txt 2>err.txt
   [ $? -eq 0 ] || fail "--help: not status 0"
   in_out "Exit status:"
+  in_out "Usage: loader-cli [options]"
+  [ "$(grep -c -- '--help' out.txt)" -eq 1 ] || fail "--help is listed more than once"
+  ! awk 'length($0) > 80' out.txt | grep -q . || fail "help lines wider than 80 columns"
   ;;
 recovery)
   # A unit in its boot loader cannot report its configuration word: none is guessed.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "planning/CommandLineHelp.h"
+#include "planning/CommandLineOptions.h"
 #include "planning/UpgradeSetup.h"
 #include "support/LogCapture.h"
 
@@ -363,8 +364,8 @@ TEST_F(CommandLineTest, ArgumentTable) {
   }
 }
 
-// The help names what it did not understand, in the dialog, the log and on standard error,
-// and prints itself on standard output for a user at a terminal.
+// The help names what it did not understand, translated for the user and in English in the
+// log; the parser itself prints nothing: each face shows it its own way.
 TEST_F(CommandLineTest, TheHelpSaysWhichArgumentWasWrong) {
   const struct {
     std::vector<std::string> args;
@@ -376,9 +377,10 @@ TEST_F(CommandLineTest, TheHelpSaysWhichArgumentWasWrong) {
       {{"-LCD"}, "The option \"-LCD\" was not understood: it needs a value after it."},
       {{"-report", "-auto"},
        "The option \"-report\" was not understood: it needs a value after it."},
+      {{"-pages"}, "The option \"-pages\" was not understood: it needs a value after it."},
       {{"-h"}, ""},
       {{"-?"}, ""},
-      {{"--help"}, ""},
+      {{"--HELP"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -386,23 +388,59 @@ TEST_F(CommandLineTest, TheHelpSaysWhichArgumentWasWrong) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const Parsed parsed = Parse(setup, c.args);
-    const std::string err = testing::internal::GetCapturedStderr();
-    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(parsed.result);
     EXPECT_EQ(parsed.helpShown, 1);
     EXPECT_EQ(parsed.problem, c.problem);
     if (c.problem.empty()) {
-      EXPECT_EQ(err, "");
       EXPECT_TRUE(parsed.log.back().StartsWith("command line: "));
     } else {
-      EXPECT_EQ(err, c.problem.ToStdString() + "\n");
       EXPECT_EQ(parsed.log.back(), c.problem);
     }
-    EXPECT_EQ(wxString::FromUTF8(out.c_str()), CommandLineHelpText());
   }
-  const wxString help = CommandLineHelpText();
-  EXPECT_TRUE(help.StartsWith("The valid command line options are as follows:\n  -h  "));
-  EXPECT_TRUE(help.Contains("\n  -fast                            Skip save/restore"));
+}
+
+// The help is read from the table the parser walks: every listed option is in it with its
+// values, in the table's order, and each is an option the parser knows; the diagnostic one
+// is not shown. Every line fits a terminal of 80 columns.
+TEST(CommandLineHelp, ListsWhatTheParserTakes) {
+  const wxString help = CommandLineHelpText("q82a-q86-loader");
+  EXPECT_TRUE(help.StartsWith("Usage: q82a-q86-loader [options]\n"));
+  size_t previous = 0;
+  for (size_t i = 0; i < kCommandLineOptionCount; ++i) {
+    const OptionText& option = kCommandLineOptions[i].text;
+    SCOPED_TRACE(option.name);
+    const size_t at = help.find("\n  " + OptionColumn(option, true) + (option.listed ? "" : " "));
+    EXPECT_EQ(at != wxString::npos, option.listed);
+    if (option.listed) {
+      EXPECT_GT(at, previous);
+      previous = at;
+    }
+    EXPECT_NE(FindOption(kCommandLineOptions, kCommandLineOptionCount, wxString(option.name)),
+              nullptr);
+  }
+  EXPECT_FALSE(help.Contains("-pages"));
+  EXPECT_TRUE(help.Contains("\n  -h, --help            Show this help screen.\n"));
+  EXPECT_TRUE(help.Contains("\n  -mcu <file> [video config]\n                        Program MCU"));
+  for (const char* section : {"\nOptions:\n", "\nExamples:\n", "\nFiles:\n",
+                                  "\nExit status:\n"}) {
+    EXPECT_TRUE(help.Contains(section)) << section;
+  }
+  for (const wxString& line : wxSplit(help, '\n', '\0')) EXPECT_LE(line.length(), 80u) << line;
+  // The manual's exit statuses are a section of their own.
+  EXPECT_TRUE(CommandLineHelpText("x", HelpFor::kManual).Contains("\n*Exit status*\n"));
+}
+
+// A wizard started from a terminal gets the problem on standard error and the help, named
+// as the user typed the program, on standard output.
+TEST(CommandLineHelp, PrintedForATerminal) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  PrintCommandLineHelp("/usr/bin/q82a-q86-loader", "The option \"-x\" was not understood.");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "The option \"-x\" was not understood.\n");
+  EXPECT_EQ(wxString::FromUTF8(testing::internal::GetCapturedStdout().c_str()),
+            CommandLineHelpText("q82a-q86-loader"));
 }
 
 TEST_F(CommandLineTest, LogsTheCommandLineOnlyWhenThereIsOne) {

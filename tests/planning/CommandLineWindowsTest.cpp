@@ -94,7 +94,7 @@ TEST(CommandLineWindows, UnknownOptionOpensTheHelpDialog) {
       "-lumora",
       "Perform Lumora/OSD upgrade.",
       "-log-settings",
-      "Perform additional logging when transfering user settings.",
+      "Perform additional logging when transferring user settings.",
       "-fast",
       "Skip save/restore of user settings and automatically exit after program from file.",
       "-report <file>",

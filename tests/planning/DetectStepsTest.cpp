@@ -188,7 +188,8 @@ TEST_F(DetectStepsTest, NothingFoundLeadsBackToThePortStep) {
 
 TEST_F(DetectStepsTest, ForcedPortSkipsThePortStep) {
   ports.AddUnit("COM1");
-  m_dialog->m_setup.m_forcedPort = ports.Path("COM1");
+  // As "-com" leaves them.
+  m_dialog->m_setup.m_forcedPort = m_dialog->m_setup.m_portName = ports.Path("COM1");
   LogCapture log;
   m_dialog->GoToStep(kComPortStep);
   EXPECT_EQ(m_dialog->GetStepIndex(), kDetectStep);
@@ -261,7 +262,7 @@ TEST_F(DetectStepsTest, TheNotFoundPageSaysWhatFailedAndHowToFixIt) {
 TEST_F(DetectStepsTest, PreviousAfterABadForcedPortOffersThePortStepWithThatPort) {
   ports.AddUnit("COM1");
   const wxString bad = ports.Path("COM9");
-  m_dialog->m_setup.m_forcedPort = bad;
+  m_dialog->m_setup.m_forcedPort = m_dialog->m_setup.m_portName = bad;
   m_dialog->GoToStep(kComPortStep);
   ASSERT_TRUE(ReachesStep(kNotFoundStep));
 
