@@ -36,10 +36,10 @@ const char* const kInstallErrors[] = {
     wxTRANSLATE("Server download error."),
     wxTRANSLATE("Error downloading upgrade information."),
     wxTRANSLATE("Error processing upgrade information."),
-    wxTRANSLATE("An error occured while updating the u-boot environment."),
-    wxTRANSLATE("An error occured while updating the kernel."),
-    wxTRANSLATE("An error occured while updating device firmware."),
-    wxTRANSLATE("An error occured while updating the rootfs."),
+    wxTRANSLATE("An error occurred while updating the u-boot environment."),
+    wxTRANSLATE("An error occurred while updating the kernel."),
+    wxTRANSLATE("An error occurred while updating device firmware."),
+    wxTRANSLATE("An error occurred while updating the rootfs."),
     wxTRANSLATE("USB image not found."),
 };
 constexpr int kInstallErrorCount = sizeof kInstallErrors / sizeof kInstallErrors[0];

@@ -63,7 +63,7 @@ int CMainProgrammer::Run() {
         m_port.LostDevice()
             ? AskForAdapter()
             : m_host.Ask(
-                  wxGetTranslation("An error has occured loading the Main firmware.\n\n"
+                  wxGetTranslation("An error has occurred loading the Main firmware.\n\n"
                                    "Using the power switch at the back of the unit, turn off "
                                    "the power, wait at least 5 seconds, turn the power back on, "
                                    "and then wait at least another 5 seconds.  Press OK to retry."),

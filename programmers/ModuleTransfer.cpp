@@ -51,7 +51,7 @@ int CModuleTransfer::RunWithRetry(const wxString& moduleName, int nextStep,
 
 int CModuleTransfer::AskRetry(const wxString& moduleName) {
   wxString message = wxGetTranslation(
-      "An error has occured loading the <MODULE> firmware.  Do you want to retry?\n\n"
+      "An error has occurred loading the <MODULE> firmware.  Do you want to retry?\n\n"
       "Press Yes to retry.\nPress No to proceed to the next step.\n"
       "Press Cancel to terminate remaining steps.");
   message.Replace("<MODULE>", moduleName);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/Translations.h"
+#include "planning/CommandLineHelp.h"
 #include "support/GuiWait.h"
 #include "tests/i18n/EveryPageState.h"
 #include "wizard/UpgradeDialog.h"
@@ -65,6 +66,20 @@ TEST(GermanLayout, PagesThatWaitForTheUser) {
   dialog->Destroy();
   testsupport::PumpUntil([&] { return !dialog; });
   wxTranslations::Set(nullptr);
+}
+
+// The help on a terminal, and so the German manual page, keeps within 80 columns too, and
+// its headings are the ones help2man reads in German.
+TEST(GermanLayout, HelpOnATerminal) {
+  SetUpTranslations({LOADER_LOCALE_DIR}, "de");
+  const wxString help = CommandLineHelpText("q82a-q86-loader");
+  wxTranslations::Set(nullptr);
+  EXPECT_TRUE(help.StartsWith("Aufruf: q82a-q86-loader [Optionen]\n")) << help;
+  for (const char* heading : {"\nOptionen:\n", "\nBeispiele:\n", "\nDateien:\n",
+                              "\n  -com <Port>  ", "\nExit-Status:\n"}) {
+    EXPECT_TRUE(help.Contains(wxString::FromUTF8(heading))) << heading;
+  }
+  for (const wxString& line : wxSplit(help, '\n', '\0')) EXPECT_LE(line.length(), 80u) << line;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Every text the windows show passes through the catalogue: each page, dialog and button is
 // built under a test language whose catalogue marks every entry of the message template, and
-// a shown text without the mark is one the template (or the lookup) misses.
+// a shown text without the mark is one the template (or the lookup) misses. Option names are
+// the one kind of text that stays as it is.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -53,8 +54,12 @@ class UntranslatedText : public testing::Test {
       for (const wxString& item : choice->GetStrings()) texts.push_back(item);
     }
     static const wxRegEx word("[a-z]{3,}");
+    // An option's name ("-log-settings") is typed as it stands, in every language.
+    static const wxRegEx optionName("^-[-a-z0-9]+$");
     for (const wxString& text : texts) {
-      if (!text.Contains(kMarkOpen) && word.Matches(text)) unmarked.insert(text);
+      if (!text.Contains(kMarkOpen) && word.Matches(text) && !optionName.Matches(text)) {
+        unmarked.insert(text);
+      }
     }
     for (wxWindow* child : window->GetChildren()) {
       if (child->IsShown()) CollectUnmarked(child, unmarked);

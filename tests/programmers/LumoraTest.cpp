@@ -191,10 +191,10 @@ TEST_F(LumoraTest, EachStatusPathEndsAsTheCardReports) {
       "Server download error.",
       "Error downloading upgrade information.",
       "Error processing upgrade information.",
-      "An error occured while updating the u-boot environment.",
-      "An error occured while updating the kernel.",
-      "An error occured while updating device firmware.",
-      "An error occured while updating the rootfs.",
+      "An error occurred while updating the u-boot environment.",
+      "An error occurred while updating the kernel.",
+      "An error occurred while updating device firmware.",
+      "An error occurred while updating the rootfs.",
       "USB image not found.",
   };
   for (int code = 1; code <= 8; ++code) {

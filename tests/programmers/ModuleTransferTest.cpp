@@ -252,7 +252,7 @@ TEST_F(ModuleTransferTest, RetryLoopFollowsTheAnswer) {
   ASSERT_EQ(asked.questions.size(), 1u);
   EXPECT_EQ(asked.questions[0].caption, "Firmware Load Error - Retry?");
   EXPECT_EQ(asked.questions[0].message,
-            "An error has occured loading the Video MCU firmware.  Do you want to retry?\n\n"
+            "An error has occurred loading the Video MCU firmware.  Do you want to retry?\n\n"
             "Press Yes to retry.\nPress No to proceed to the next step.\n"
             "Press Cancel to terminate remaining steps.");
   EXPECT_EQ(asked.questions[0].style, wxYES_NO | wxCANCEL | wxICON_ERROR);
