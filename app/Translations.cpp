@@ -9,7 +9,7 @@
 const char* const kCatalogueDomain = "loader";
 
 std::vector<wxString> CatalogueFolders(const wxString& programPath) {
-  // Installed as <prefix>/bin/loader; built as <build>/app/loader.
+  // Installed as <prefix>/bin/q82a-q86-loader; built as <build>/app/loader.
   const wxFileName program(programPath);
 #ifdef __WINDOWS__
   // The Windows installer puts them in the program's own folder.

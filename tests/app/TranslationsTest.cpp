@@ -55,7 +55,7 @@ TEST(Translations, WithoutALanguageVariableWindowsSettingsChoose) {
 }
 #else
 TEST(Translations, CataloguesBesideTheInstalledOrTheBuiltProgram) {
-  EXPECT_EQ(CatalogueFolders("/usr/bin/loader"),
+  EXPECT_EQ(CatalogueFolders("/usr/bin/q82a-q86-loader"),
             (std::vector<wxString>{"/usr/share/locale", "/usr/locale"}));
   EXPECT_EQ(CatalogueFolders("/home/me/loader/build/app/loader"),
             (std::vector<wxString>{"/home/me/loader/build/share/locale",

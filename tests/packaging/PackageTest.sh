@@ -26,16 +26,33 @@ for size in 16 24 32 48 64 128 256; do
   test -s "$share/icons/hicolor/${size}x$size/apps/org.q82aq86.Loader.png" || fail "icon $size"
 done
 test -s "$share/locale/de/LC_MESSAGES/loader.mo" || fail "no German catalogue"
-man -l "$share/man/man1/loader.1.gz" 2>/dev/null | grep -q -- '-com <port>' ||
-  fail "manual page without the options"
-man -l "$share/man/de/man1/loader.1.gz" 2>/dev/null | grep -q -- '-com <Port>' ||
-  fail "German manual page without the options"
-man -l "$share/man/man1/loader-cli.1.gz" 2>/dev/null | grep -q -- '-on-error' ||
-  fail "console loader's manual page without its options"
-"$root/usr/bin/loader-cli" --help | grep -q 'Exit status:' || fail "the console loader's help"
+# The programs under names of their own, each with its manual page; nothing under the
+# generic build names.
+bin=$root/usr/bin
+[ "$(ls "$bin")" = "$(printf 'q82a-q86-loader\nq82a-q86-loader-cli')" ] ||
+  fail "installed programs: $(ls "$bin")"
+grep -qx 'Exec=q82a-q86-loader' "$share/applications/org.q82aq86.Loader.desktop" ||
+  fail "the desktop entry does not start q82a-q86-loader"
+# <manual page>|<text it must show>|<sections it must have>
+while IFS='|' read -r page text sections; do
+  shown=$(man -l "$share/man/$page" 2>/dev/null)
+  echo "$shown" | grep -qF -- "$text" || fail "$page does not show \"$text\""
+  for section in $sections; do
+    section=$(echo "$section" | tr _ ' ')
+    echo "$shown" | grep -qx "$section" || fail "$page has no section $section"
+  done
+done <<PAGES
+man1/q82a-q86-loader.1.gz|-com <port>|SYNOPSIS OPTIONS EXAMPLES FILES EXIT_STATUS
+de/man1/q82a-q86-loader.1.gz|-com <Port>|ÜBERSICHT OPTIONEN BEISPIELE DATEIEN EXIT-STATUS
+man1/q82a-q86-loader-cli.1.gz|-on-error|SYNOPSIS OPTIONS EXAMPLES FILES EXIT_STATUS
+PAGES
+"$bin/q82a-q86-loader-cli" --help | grep -q '^Usage: q82a-q86-loader-cli \[options\]$' ||
+  fail "the console loader's help"
+"$bin/q82a-q86-loader-cli" -frobnicate 2>&1 >/dev/null | grep -qx 'try q82a-q86-loader-cli --help' ||
+  fail "an option error does not point to the installed program's help"
 
 cd "$work" || exit 1
-LANG=de_DE.UTF-8 LANGUAGE='' LC_ALL='' LC_MESSAGES='' "$root/usr/bin/loader" >stdout.txt 2>&1 &
+LANG=de_DE.UTF-8 LANGUAGE='' LC_ALL='' LC_MESSAGES='' "$bin/q82a-q86-loader" >stdout.txt 2>&1 &
 pid=$!
 if ! "$closer" "Lizenzvereinbarung"; then
   kill "$pid"

@@ -37,7 +37,7 @@ ended() { ! kill -0 "$loader_pid" 2>/dev/null; }
 
 # start: the installed loader on the unit's line, up to its licence agreement, agreed to.
 start() {
-  "$root/usr/bin/loader" -com "$SIM_PTY" >>loader.out 2>&1 &
+  "$root/usr/bin/q82a-q86-loader" -com "$SIM_PTY" >>loader.out 2>&1 &
   loader_pid=$!
   wait_until "licence agreement" 30 shows_window "License Agreement" || fail "no licence"
   # The focus is in the text; the default button declines, so Tab goes to "I Agree".
