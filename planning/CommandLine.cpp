@@ -211,8 +211,8 @@ const OptionRow<CUpgradeSetup> kCommandLineOptions[] = {
       OptionValues::kOne, true},
      Model},
     {{"-com", nullptr, wxTRANSLATE("<port>"), wxTRANSLATE("Specify COM port to use."),
-      wxTRANSLATE("A serial device such as /dev/ttyUSB0 (COM3 on Windows)."),
-      OptionValues::kOne, true},
+      wxTRANSLATE("A serial device such as /dev/ttyUSB0 (COM3 on Windows)."), OptionValues::kOne,
+      true},
      Port},
     {{"-mcu", nullptr, wxTRANSLATE("<file> [video config]"), wxTRANSLATE("Program MCU from file."),
       wxTRANSLATE("Motorola S-records (S2, 24-bit addresses) for the main flash, 0C0000 to "
@@ -222,8 +222,7 @@ const OptionRow<CUpgradeSetup> kCommandLineOptions[] = {
      Mcu},
     {{"-pages", nullptr, "", "", "", OptionValues::kOne, false}, Pages},
     {{"-lcd", nullptr, wxTRANSLATE("<file>"), wxTRANSLATE("Program LCD from file."),
-      wxTRANSLATE("Intel HEX for the LCD flash, 1D000000 to 1D07FFFF."), OptionValues::kOne,
-      true},
+      wxTRANSLATE("Intel HEX for the LCD flash, 1D000000 to 1D07FFFF."), OptionValues::kOne, true},
      Lcd},
     {{"-dsp", nullptr, wxTRANSLATE("<master file> [slave file]"),
       wxTRANSLATE("Program DSP board from file(s).\n<master file> can be \"NULL\" to only "

@@ -1,7 +1,8 @@
-// The command line's options as one table per program: each row names an option, says how
-// it takes the words after it, what the help says of it and what it does. The wizard's
-// table is here; the console loader adds its own rows of the same shape. Parsing, the help
-// dialog, the help on a terminal and the manual pages are all read from these rows.
+// The command line's options as tables of rows: each row names an option, says how it takes
+// the words after it, what the help says of it and what it does. The wizard's table is
+// kCommandLineOptions (planning/CommandLine.cpp); the console loader takes it too and adds
+// its own rows of the same shape (app/ConsoleOptions.cpp). Parsing, the help dialog, the
+// help on a terminal and the manual pages are all read from these rows.
 #pragma once
 
 #include <wx/string.h>
@@ -14,11 +15,11 @@ class CUpgradeSetup;
 // How an option takes the words after it.
 enum class OptionValues {
   kNone,
-  kOne,               // one word, whatever it looks like
-  kOneNotOption,      // one word that does not begin with "-"
-  kOneAndOptional,    // one word, and a second one unless that begins with "-"
-  kTwo,               // two words, whatever they look like
-  kSomeUpToOption,    // a word must follow; takes every word up to the next "-" one
+  kOne,             // one word, whatever it looks like
+  kOneNotOption,    // one word that does not begin with "-"
+  kOneAndOptional,  // one word, and a second one unless that begins with "-"
+  kTwo,             // two words, whatever they look like
+  kSomeUpToOption,  // a word must follow; takes every word up to the next "-" one
 };
 
 // What applying an option came to.
@@ -31,8 +32,9 @@ enum class OptionResult {
 
 // What the help shows of an option. Texts are untranslated, marked for the catalogue.
 struct OptionText {
-  const char* name;         // as typed, lower case, with its dash: "-zp41-vxp"
-  const char* alias;        // another spelling the help shows beside it, or nullptr
+  const char* name;  // as typed, lower case, with its dash: "-zp41-vxp"
+  // Other spellings, separated by spaces, or nullptr; the help shows the first beside it.
+  const char* alias;
   const char* argument;     // how the help names its values, "" for none
   const char* description;  // "\n" starts a new line
   // What a terminal's help and the manual page add below the description: file formats,

@@ -32,9 +32,9 @@ void* CDetectStep::Entry() {
   OfferSettingsBackup(*m_setup, host);
   // Where no hardware page follows, nobody is asked: the hardware is settled as detection
   // and the command line left it.
-  const bool pageAsks = target == kSelectHardwareStep &&
-                        (CSelectHardwareStep::IsShownFor(*m_setup) ||
-                         CSelectLW82RConfigStep::IsShownFor(*m_setup));
+  const bool pageAsks =
+      target == kSelectHardwareStep &&
+      (CSelectHardwareStep::IsShownFor(*m_setup) || CSelectLW82RConfigStep::IsShownFor(*m_setup));
   if ((target == kSelectHardwareStep || target == kSelectUpgradeStep) && !pageAsks) {
     m_setup->SettleHardware();
   }
