@@ -153,8 +153,10 @@ CUpgradeSetup::OptionResult CUpgradeSetup::ApplyOption(const wxString& name,
     // A typo must not turn into 0 pages, which would cut the main firmware short.
     const wxString& text = args[next++];
     long pages = 0;
-    if (text.empty() || !text.IsAscii() || !wxIsdigit(text[0]) || !text.ToLong(&pages) ||
-        pages > INT_MAX) {
+    // A negative number is accepted and changes nothing.
+    const size_t firstDigit = text.StartsWith(wxT("-")) ? 1 : 0;
+    if (text.length() <= firstDigit || !text.IsAscii() || !wxIsdigit(text[firstDigit]) ||
+        !text.ToLong(&pages) || pages > INT_MAX || pages < INT_MIN) {
       return Refuse(wxString::Format("invalid pages value: %s", text),
                     wxString::Format(_("The pages value \"%s\" is not a whole number."), text));
     }
@@ -216,7 +218,10 @@ CUpgradeSetup::OptionResult CUpgradeSetup::ApplyOption(const wxString& name,
     m_fast = true;
   } else if (name == wxT("report")) {
     // Not checked here: a file that cannot be written is reported once the run has ended.
-    if (!have(1) || IsOption(args[next])) return OptionResult::kUnknown;
+    // "-" alone is standard output, not an option.
+    if (!have(1) || (IsOption(args[next]) && args[next] != wxT("-"))) {
+      return OptionResult::kUnknown;
+    }
     m_reportPath = args[next++];
   } else {
     return OptionResult::kUnknown;
