@@ -25,9 +25,18 @@ const LoadName kLoadNames[] = {
     {wxT("lumora"), COMPONENT_LUMORA},
 };
 
+// How the messages about -load name its modules.
+const char* const kLoadNameList =
+    "the modules are main, lcd, dsp, video, video-mcu, video-vxp and lumora.";
+
 bool ParseLoad(const wxString& list, ConsoleOptions& options, wxString& problem) {
   options.loadGiven = true;
   options.loadText = list;
+  // An empty list would load nothing and end as if the unit were up to date.
+  if (list.Strip(wxString::both).empty()) {
+    problem = wxString::Format("-load \"%s\" names no module; %s", list, kLoadNameList);
+    return false;
+  }
   wxStringTokenizer names(list.Lower(), wxT(","), wxTOKEN_RET_EMPTY_ALL);
   while (names.HasMoreTokens()) {
     const wxString name = names.GetNextToken().Strip(wxString::both);
@@ -39,10 +48,8 @@ bool ParseLoad(const wxString& list, ConsoleOptions& options, wxString& problem)
       }
     }
     if (!known) {
-      problem = wxString::Format(
-          "The module \"%s\" in -load is not known; the modules are main, lcd, dsp, video, "
-          "video-mcu, video-vxp and lumora.",
-          name);
+      problem =
+          wxString::Format("The module \"%s\" in -load is not known; %s", name, kLoadNameList);
       return false;
     }
   }
@@ -141,8 +148,10 @@ bool ExtractConsoleOptions(std::vector<wxString>& args, ConsoleOptions& options,
       options.help = true;
     } else if (option == wxT("--version")) {
       options.version = true;
-    } else if (option == wxT("-dry-run")) {
-      options.dryRun = true;
+    } else if (option == wxT("-list-ports")) {
+      options.listPorts = true;
+    } else if (option == wxT("-dry-run") || option == wxT("-quiet")) {
+      (option == wxT("-quiet") ? options.quiet : options.dryRun) = true;
       options.written << (options.written.empty() ? "" : " ") << args[i];
     } else if (option == wxT("-load") || option == wxT("-on-error") ||
                option == wxT("-lumora-start") || option == wxT("-restore-backup") ||
@@ -195,6 +204,9 @@ const CommandLineOption kConsoleOptions[] = {
      "(ZP21, ZP23, ZP25, ZP25e, HV9,\nZP41, ZP61, ZP63), the DSP board (Q82A, DQ86) and the\n"
      "stereo audio board (Rev1, Rev2, Rev3). With -config, only\nthe video board, where the "
      "word does not tell it."},
+    {"-quiet", "Print only errors and the summary (the log has the rest)."},
+    {"-list-ports",
+     "Print the serial ports, one a line with its adapter's\ndescription, and load nothing."},
     {"--help", "Show this help."},
     {"--version", "Show the program's version."},
 };
