@@ -66,9 +66,13 @@ wxString Rate(double bytesPerSecond) {
 
 }  // namespace
 
-CConsoleHost::CConsoleHost(const ConsoleOptions& options, FILE* out, bool interactive,
+CConsoleHost::CConsoleHost(const ConsoleOptions& options, FILE* out, FILE* err, bool interactive,
                            bool liveProgress)
-    : m_options(options), m_out(out), m_interactive(interactive), m_live(liveProgress) {}
+    : m_options(options),
+      m_out(out),
+      m_err(err),
+      m_interactive(interactive),
+      m_live(liveProgress && !options.quiet) {}
 
 void CConsoleHost::CatchInterrupt() {
   struct sigaction action = {};
@@ -91,9 +95,10 @@ bool CConsoleHost::Interrupted() { return g_interrupted != 0; }
 
 bool CConsoleHost::HungUp() { return g_interrupted == SIGHUP; }
 
-void CConsoleHost::Write(const wxString& text) {
-  std::fputs(text.utf8_str(), m_out);
-  std::fflush(m_out);
+void CConsoleHost::Write(const wxString& text, FILE* stream) {
+  FILE* const to = stream != nullptr ? stream : m_out;
+  std::fputs(text.utf8_str(), to);
+  std::fflush(to);
 }
 
 void CConsoleHost::EndProgressLine() {
@@ -101,13 +106,22 @@ void CConsoleHost::EndProgressLine() {
   m_lineOpen = false;
 }
 
-void CConsoleHost::Print(const wxString& text) {
+void CConsoleHost::PrintTo(FILE* stream, const wxString& text) {
   EndProgressLine();
-  Write(Printable(text) + "\n");
+  Write(Printable(text) + "\n", stream);
 }
+
+void CConsoleHost::Print(const wxString& text) {
+  if (!m_options.quiet) PrintTo(m_out, text);
+}
+
+void CConsoleHost::Summary(const wxString& text) { PrintTo(m_out, text); }
+
+void CConsoleHost::Error(const wxString& text) { PrintTo(m_err, text); }
 
 void CConsoleHost::BeginTask(const wxString& name) {
   m_task = name;
+  m_phase.clear();
   m_transferStarted = false;
   ResetProgress();
 }
@@ -125,10 +139,17 @@ bool CConsoleHost::IsClosing() { return Interrupted(); }
 void CConsoleHost::SetLabel(const wxString& text) {
   Print(text);
   ResetProgress();
+  // A status line names the work whose progress follows ("Restoring user settings..."),
+  // which may not be what the task began as.
+  m_phase = text.Strip(wxString::both).AfterLast('\n');
+  while (m_phase.EndsWith(".")) m_phase.RemoveLast();
 }
 
 void CConsoleHost::SetGauge(int percent) {
-  m_percent = percent < 0 ? 100 : std::min(percent, 100);
+  // A full bar after a finished status line: the line has said it, and the transfer's last
+  // block has already drawn its 100 %.
+  if (percent < 0) return;
+  m_percent = std::min(percent, 100);
   DrawProgress(false);
 }
 
@@ -151,7 +172,8 @@ void CConsoleHost::ResetProgress() {
 void CConsoleHost::ShowTimeLeft(int seconds) { m_secondsLeft = seconds; }
 
 void CConsoleHost::ShowBytes(uint64_t sent, uint64_t total) {
-  if (sent == 0 || total != m_total) m_transferStart = Clock::now();
+  if (sent == 0 || total != m_total) m_rate.Start();
+  m_rate.Add(sent);
   m_transferStarted = true;
   m_sent = sent;
   m_total = total;
@@ -163,7 +185,7 @@ void CConsoleHost::ShowBytes(uint64_t sent, uint64_t total) {
 }
 
 void CConsoleHost::DrawProgress(bool force) {
-  if (m_percent < 0) return;
+  if (m_percent < 0 || m_options.quiet) return;
   const Clock::time_point now = Clock::now();
   if (m_live) {
     if (!force && m_percent == m_lastDrawnPercent && now - m_lastDraw < kRedrawInterval) return;
@@ -174,12 +196,13 @@ void CConsoleHost::DrawProgress(bool force) {
   }
   m_lastDraw = now;
   m_lastDrawnPercent = m_percent;
-  wxString line = wxString::Format("  %-10s %3d%%", m_task, m_percent);
+  wxString line = wxString::Format("  %-10s %3d%%", m_phase.empty() ? m_task : m_phase, m_percent);
   if (m_total > 0) {
     line << wxString::Format("  %llu/%llu bytes", static_cast<unsigned long long>(m_sent),
                              static_cast<unsigned long long>(m_total));
-    const double seconds = std::chrono::duration<double>(now - m_transferStart).count();
-    if (seconds > 0.0 && m_sent > 0) line << "  " << Rate(static_cast<double>(m_sent) / seconds);
+    const double rate = m_rate.BytesPerSecond();
+    // The last window drains without new bytes: a rate there would read low.
+    if (rate >= 0.0 && m_sent < m_total) line << "  " << Rate(rate);
     if (m_secondsLeft >= 0 && m_sent < m_total) {
       line << wxString::Format("  %d:%02d left", m_secondsLeft / 60, m_secondsLeft % 60);
     }

@@ -14,13 +14,17 @@
 
 #include "app/ConsoleOptions.h"
 #include "programmers/LumoraView.h"
+#include "programmers/TransferRate.h"
 #include "wizard/StepHost.h"
 
 class CConsoleHost : public CStepHost, public CLumoraView {
  public:
-  // out: where progress and questions go; interactive: questions are read from standard
-  // input; liveProgress: out is a terminal, so the progress line is redrawn in place.
-  CConsoleHost(const ConsoleOptions& options, FILE* out, bool interactive, bool liveProgress);
+  // out: where progress, questions and the summary go; err: where errors go;
+  // interactive: questions are read from standard input; liveProgress: out is a terminal,
+  // so the progress line is redrawn in place. With "-quiet" only the summary, errors and
+  // the questions asked at a terminal are printed.
+  CConsoleHost(const ConsoleOptions& options, FILE* out, FILE* err, bool interactive,
+               bool liveProgress);
 
   // Makes the first SIGINT, SIGTERM or SIGHUP (the terminal closed, a dropped remote
   // session) stop the run between blocks; a second one ends the process at once. A SIGHUP
@@ -35,8 +39,12 @@ class CConsoleHost : public CStepHost, public CLumoraView {
   void BeginTask(const wxString& name);
   // True once the current task has begun sending blocks.
   bool TransferStarted() const { return m_transferStarted; }
-  // A line of text on its own; an open progress line is ended first.
+  // A line of text on its own; an open progress line is ended first. Not with "-quiet".
   void Print(const wxString& text);
+  // A line of the run's outcome, printed also with "-quiet".
+  void Summary(const wxString& text);
+  // What stops the run or keeps its record from being written, on the error output.
+  void Error(const wxString& text);
   // A yes/no question: asked on the terminal, else answered with fallback (and said so).
   bool Confirm(const wxString& question, bool fallback, const wxString& option);
 
@@ -75,18 +83,23 @@ class CConsoleHost : public CStepHost, public CLumoraView {
   void DrawProgress(bool force);
   void ResetProgress();
   void EndProgressLine();
-  void Write(const wxString& text);
+  void Write(const wxString& text, FILE* stream = nullptr);
+
+  // A line on stream, whatever "-quiet" says.
+  void PrintTo(FILE* stream, const wxString& text);
 
   const ConsoleOptions& m_options;
   FILE* m_out;
+  FILE* m_err;
   bool m_interactive;
   bool m_live;
   wxString m_task;
+  wxString m_phase;  // the latest status line of the task, when one was set
   int m_percent = -1;
   int m_secondsLeft = -1;
   uint64_t m_sent = 0;
   uint64_t m_total = 0;
-  Clock::time_point m_transferStart;
+  CTransferRate m_rate;
   Clock::time_point m_lastDraw;
   int m_lastDrawnPercent = -1;
   bool m_transferStarted = false;

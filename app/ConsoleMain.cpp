@@ -15,7 +15,10 @@
 #include "app/ConsoleHost.h"
 #include "app/ConsoleOptions.h"
 #include "app/ConsoleRun.h"
+#include "app/InputCheck.h"
 #include "app/RunLog.h"
+#include "planning/PortList.h"
+#include "planning/RunReport.h"
 #include "planning/UpgradeSetup.h"
 #include "wizard/LoaderVersion.h"
 
@@ -69,6 +72,12 @@ int RunConsole(const std::vector<wxString>& arguments) {
                 static_cast<const char*>(LoaderVersion().utf8_str()));
     return kExitOk;
   }
+  if (options.listPorts) {
+    for (const wxString& port : ListCandidatePorts()) {
+      std::printf("%s\n", static_cast<const char*>(PortLabel(port).utf8_str()));
+    }
+    return kExitOk;
+  }
 
   const std::unique_ptr<wxFFile> logFile = OpenRunLog(PortArgument(args));
   // UTF-8, as the wizard writes the same file.
@@ -86,12 +95,20 @@ int RunConsole(const std::vector<wxString>& arguments) {
     CUpgradeSetup setup;
     bool optionProblem = false;
     if (ParseSharedOptions(setup, arguments[0], args, problem, optionProblem)) {
-      if (options.loadGiven && setup.m_fromFile) {
-        wxLogMessage("-load given with file options");
-        PrintError("-load cannot be combined with the file options: a file names its module.");
+      problem = ModuleListProblem(setup, options);
+      if (problem.empty() && !setup.m_forcedPort.empty()) {
+        status = CheckForcedPort(setup.m_forcedPort, problem);
+      }
+      if (!problem.empty()) {
+        wxLogMessage("refused before contacting the unit: %s", problem.BeforeFirst('\n'));
+        PrintError(problem);
       } else {
         CConsoleHost::CatchInterrupt();
-        CConsoleHost host(options, stdout, isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0);
+        // The record on standard output is all a script reads there; the rest goes beside
+        // the errors.
+        FILE* const out = setup.m_reportPath == kReportToStandardOutput ? stderr : stdout;
+        CConsoleHost host(options, out, stderr, isatty(STDIN_FILENO) != 0,
+                          isatty(fileno(out)) != 0);
         status = CConsoleRun(setup, options, host).Run();
       }
     } else {

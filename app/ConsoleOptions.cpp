@@ -25,9 +25,18 @@ const LoadName kLoadNames[] = {
     {wxT("lumora"), COMPONENT_LUMORA},
 };
 
+// How the messages about -load name its modules.
+const char* const kLoadNameList =
+    "the modules are main, lcd, dsp, video, video-mcu, video-vxp and lumora.";
+
 bool ParseLoad(const wxString& list, ConsoleOptions& options, wxString& problem) {
   options.loadGiven = true;
   options.loadText = list;
+  // An empty list would load nothing and end as if the unit were up to date.
+  if (list.Strip(wxString::both).empty()) {
+    problem = wxString::Format("-load \"%s\" names no module; %s", list, kLoadNameList);
+    return false;
+  }
   wxStringTokenizer names(list.Lower(), wxT(","), wxTOKEN_RET_EMPTY_ALL);
   while (names.HasMoreTokens()) {
     const wxString name = names.GetNextToken().Strip(wxString::both);
@@ -39,10 +48,8 @@ bool ParseLoad(const wxString& list, ConsoleOptions& options, wxString& problem)
       }
     }
     if (!known) {
-      problem = wxString::Format(
-          "The module \"%s\" in -load is not known; the modules are main, lcd, dsp, video, "
-          "video-mcu, video-vxp and lumora.",
-          name);
+      problem =
+          wxString::Format("The module \"%s\" in -load is not known; %s", name, kLoadNameList);
       return false;
     }
   }
@@ -159,6 +166,14 @@ OptionResult Version(ConsoleOptions& o, const Values&, wxString&) {
   o.version = true;
   return OptionResult::kApplied;
 }
+OptionResult Quiet(ConsoleOptions& o, const Values&, wxString&) {
+  o.quiet = true;
+  return OptionResult::kApplied;
+}
+OptionResult ListPorts(ConsoleOptions& o, const Values&, wxString&) {
+  o.listPorts = true;
+  return OptionResult::kApplied;
+}
 
 // The console loader's own options, after the wizard's in its help. Its texts are English,
 // as the console loader's are.
@@ -198,6 +213,13 @@ const OptionRow<ConsoleOptions> kConsoleOptions[] = {
       "word does not tell it.",
       "", OptionValues::kOne, true},
      Hardware},
+    {{"-quiet", nullptr, "", "Print only errors and the summary (the log has the rest).", "",
+      OptionValues::kNone, true},
+     Quiet},
+    {{"-list-ports", nullptr, "",
+      "Print the serial ports, one a line with its adapter's description, and load nothing.",
+      "", OptionValues::kNone, true},
+     ListPorts},
     {{"--version", nullptr, "", "Show the program's version.", "", OptionValues::kNone, true},
      Version},
 };

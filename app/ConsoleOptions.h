@@ -22,6 +22,8 @@ struct ErrorPolicy {
 struct ConsoleOptions {
   bool help = false;
   bool version = false;
+  bool listPorts = false;  // "-list-ports": print the serial ports and end
+  bool quiet = false;      // "-quiet": only errors and the summary
   bool dryRun = false;
   bool loadGiven = false;
   bool load[COMPONENT_COUNT] = {};  // "-load": the components named, by ComponentKind

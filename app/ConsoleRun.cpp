@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "app/InputCheck.h"
 #include "planning/ComponentOffer.h"
 #include "planning/RunHistory.h"
 #include "planning/RunReport.h"
@@ -57,16 +58,10 @@ int CConsoleRun::Run() {
   const int target = detector.Run();
   if (target == CUnitDetector::kStopped || CConsoleHost::Interrupted()) return Interrupted();
   if (target == kNotFoundStep) {
-    m_host.Print("No unit was found.");
-    if (!m_setup.m_notFoundReason.empty()) {
-      // The explanation is the not-found page's, whose way back is its Previous button; the
-      // console loader, which shows no translations, is simply started again.
-      wxString reason = m_setup.m_notFoundReason;
-      reason.Replace("press Previous to try again", "run loader-cli again");
-      reason.Replace("press Previous to look again", "run loader-cli again");
-      m_host.Print(reason);
-    }
-    m_host.Print("Check the cable and the port (-com), switch the unit off and on, and try again.");
+    m_host.Error("No unit was found.");
+    // The explanation is the not-found page's; the console shows no translations.
+    if (!m_setup.m_notFoundReason.empty()) m_host.Error(ConsoleAdvice(m_setup.m_notFoundReason));
+    m_host.Error("Check the cable and the port (-com), switch the unit off and on, and try again.");
     return kExitNoUnit;
   }
   if (m_setup.m_detectMode != DETECT_NORMAL && !m_setup.m_fromFile && !ChooseRecoveryHardware()) {
@@ -78,6 +73,7 @@ int CConsoleRun::Run() {
     wxLogMessage("dry run: nothing loaded");
     return kExitOk;
   }
+  m_host.BeginTask("Settings");
   OfferSettingsBackup(m_setup, m_host);
   if (CConsoleHost::Interrupted()) return Interrupted();
   return RunProgrammers();
@@ -90,7 +86,7 @@ bool CConsoleRun::ChooseRecoveryHardware() {
   if (model.empty() && m_setup.m_detectMode == DETECT_RECOVERY) model = selected.m_model;
   if (model.empty()) {
     wxLogMessage("recovery needs the model: none given");
-    m_host.Print(wxString::Format(
+    m_host.Error(wxString::Format(
         "The unit on %s is %s and cannot say which model it is. Give it with -model "
         "(Q82A or Q86) to load its main firmware.",
         m_setup.m_portName, ModeText(m_setup.m_detectMode)));
@@ -105,7 +101,7 @@ bool CConsoleRun::ChooseRecoveryHardware() {
     wxString problem;
     if (!HardwareFromOptions(problem)) {
       wxLogMessage("recovery hardware refused: %s", problem);
-      m_host.Print(problem);
+      m_host.Error(problem);
       return false;
     }
     source = m_options.configGiven ? "given with -config" : "given with -hardware";
@@ -124,7 +120,7 @@ bool CConsoleRun::ChooseRecoveryHardware() {
     }
   } else {
     wxLogMessage("recovery needs the hardware configuration: none given or recorded");
-    m_host.Print(wxString::Format(
+    m_host.Error(wxString::Format(
         "The unit on %s is %s and cannot say its hardware configuration, and the run history "
         "holds no unfinished main firmware load of a %s on %s. Give the configuration word "
         "with -config (a run in normal operation logs it as \"hardware config\"), or the "
@@ -233,7 +229,7 @@ bool CConsoleRun::ChooseComponents() {
     // Firmware chosen for a guessed build could be another model's; the wizard shows the
     // guess on its hardware page, here nobody would see it.
     wxLogMessage("unknown build: nothing planned");
-    m_host.Print(wxString::Format(
+    m_host.Error(wxString::Format(
         "The unit on %s reported no build the loader knows, so its hardware cannot be "
         "told. Choose it in the wizard (loader), or load files with their options.",
         m_setup.m_portName));
@@ -259,7 +255,7 @@ bool CConsoleRun::ChooseComponents() {
             modules << (modules.empty() ? "" : ", ") << offer.Row(other).name;
         }
         wxLogMessage("-load names a module the unit does not have: %s", m_options.loadText);
-        m_host.Print(
+        m_host.Error(
             wxString::Format("-load %s names a module this unit does not have; its modules are %s.",
                              m_options.loadText, modules));
         return false;
@@ -287,23 +283,27 @@ bool CConsoleRun::ChooseComponents() {
 
 void CConsoleRun::PrintPlan() {
   const CUpgradeSetup& s = m_setup;
+  // The plan is all a dry run gives: "-quiet" keeps it.
+  const auto show = [this](const wxString& line) {
+    m_options.dryRun ? m_host.Summary(line) : m_host.Print(line);
+  };
   wxString unit =
       wxString::Format("Unit: %s on %s, %s", s.ModelName(), s.m_portName, ModeText(s.m_detectMode));
   if (!s.m_serialNumber.empty()) unit << ", serial number " << s.m_serialNumber;
   if (s.m_detectMode != DETECT_NORMAL && !s.m_selected.m_model.empty()) {
     unit << ", loaded as " << s.m_selected.m_model;
   }
-  m_host.Print(unit);
+  show(unit);
   if (!s.m_unit.m_buildKey.empty()) {
-    m_host.Print(wxString::Format("Build: %s, hardware configuration %08X", s.m_unit.m_buildKey,
-                                  s.m_unit.m_config));
+    show(wxString::Format("Build: %s, hardware configuration %08X", s.m_unit.m_buildKey,
+                          s.m_unit.m_config));
   }
-  m_host.Print(wxString::Format("  %-12s %-12s %-12s %s", "Module", "Unit", "Loader", "Plan"));
+  show(wxString::Format("  %-12s %-12s %-12s %s", "Module", "Unit", "Loader", "Plan"));
   if (s.m_fromFile || s.m_detectMode != DETECT_NORMAL) {
     for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
       if (m_why[kind].empty()) continue;
-      m_host.Print(wxString::Format("  %-12s %-12s %-12s load: %s",
-                                    s.m_selected.GetComponentName(kind), "-", "-", m_why[kind]));
+      show(wxString::Format("  %-12s %-12s %-12s load: %s", s.m_selected.GetComponentName(kind),
+                            "-", "-", m_why[kind]));
     }
     return;
   }
@@ -311,9 +311,8 @@ void CConsoleRun::PrintPlan() {
   for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
     const ComponentRow& row = offer.Row(kind);
     if (!row.offered) continue;
-    m_host.Print(wxString::Format("  %-12s %-12s %-12s %s: %s", row.name, OrNone(row.detected),
-                                  OrNone(row.latest), s.m_load[kind] ? "load" : "keep",
-                                  m_why[kind]));
+    show(wxString::Format("  %-12s %-12s %-12s %s: %s", row.name, OrNone(row.detected),
+                          OrNone(row.latest), s.m_load[kind] ? "load" : "keep", m_why[kind]));
   }
 }
 
@@ -342,10 +341,11 @@ int CConsoleRun::RunProgrammers() {
     m_current = id;
     m_host.BeginTask(m_setup.m_selected.GetComponentName(entry.component));
     if (*entry.loadingText != '\0') m_host.Print(wxGetTranslation(entry.loadingText));
-    if (!m_setup.m_port || !m_setup.m_port->IsOpen()) {
-      // The unit's port went away (a pulled adapter): nothing further can be loaded.
+    if (!m_setup.m_port || !m_setup.m_port->IsOpen() || m_setup.m_port->LostDevice()) {
+      // The unit's port went away (a pulled adapter, skipped by -on-error): nothing further
+      // can be loaded.
       wxLogMessage("no open port for %s", wxGetTranslation(entry.moduleName));
-      m_host.Print("The unit's port is no longer open: " + m_setup.m_portName);
+      m_host.Error("The unit's port is no longer open: " + m_setup.m_portName);
       break;
     }
     CModuleTransfer transfer(*m_setup.m_port, m_host);
@@ -361,6 +361,7 @@ int CConsoleRun::RunProgrammers() {
       m_setup.m_redetect = true;
       const int status = Redetect("The main firmware is back: reading the unit again.");
       if (status != kGoOn) return status;
+      m_host.BeginTask("Settings");
       OfferSettingsBackup(m_setup, m_host);
       if (CConsoleHost::Interrupted()) return Interrupted();
     } else if (target == kDetectStep) {
@@ -384,7 +385,7 @@ int CConsoleRun::Redetect(const wxString& why) {
   const int target = detector.Run();
   if (target == CUnitDetector::kStopped || CConsoleHost::Interrupted()) return Interrupted();
   if (target == kNotFoundStep) {
-    m_host.Print("The unit did not answer after its main firmware was loaded.");
+    m_host.Error("The unit did not answer after its main firmware was loaded.");
     Summarize();
     return kExitNoUnit;
   }
@@ -414,20 +415,20 @@ int CConsoleRun::Summarize() {
   WriteRecord();
   const bool recovering = s.m_detectMode != DETECT_NORMAL;
   if (recovering) {
-    m_host.Print(
+    m_host.Summary(
         s.m_mainProgrammed
             ? wxGetTranslation("Main firmware recovered successfully.  Please restart the "
                                "process to load firmware for the other modules.")
             : wxGetTranslation("A problem was encountered while attempting to recover the unit."));
     if (!s.m_mainProgrammed && !s.m_failure[COMPONENT_MAIN].empty()) {
-      m_host.Print("  Reason (from the log): " + s.m_failure[COMPONENT_MAIN]);
+      m_host.Summary("  Reason (from the log): " + s.m_failure[COMPONENT_MAIN]);
     }
     // Modules named besides the main firmware wait for the next run: not programmed.
     if (!s.m_mainProgrammed) allOk = false;
   } else if (!any) {
-    m_host.Print(wxGetTranslation("No modules were selected to load."));
+    m_host.Summary(wxGetTranslation("No modules were selected to load."));
   } else {
-    m_host.Print(wxGetTranslation("Summary of results:"));
+    m_host.Summary(wxGetTranslation("Summary of results:"));
     for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
       if (!s.m_load[kind] && !(kind == COMPONENT_MAIN && s.m_mainProgrammed)) continue;
       wxString line =
@@ -436,14 +437,14 @@ int CConsoleRun::Summarize() {
       if (s.m_result[kind] != kResultOk && !s.m_failure[kind].empty()) {
         line << " (" << s.m_failure[kind] << ")";
       }
-      m_host.Print(line);
+      m_host.Summary(line);
     }
     // A module loader the failed load started may still hold the unit's main controller.
     const bool moduleFailed =
         std::any_of(std::begin(s.m_result) + COMPONENT_MAIN + 1, std::end(s.m_result),
                     [](const wxString& result) { return !result.empty() && result != kResultOk; });
     if (moduleFailed) {
-      m_host.Print(
+      m_host.Summary(
           "The unit may still run the loader of a module that failed: switch it off and on, "
           "then run loader-cli again to load that module.");
     }
@@ -451,15 +452,16 @@ int CConsoleRun::Summarize() {
   // Whatever was or was not loaded: a run that leaves settings off the unit is no success.
   if (s.m_settingsNotRestored > 0) {
     allOk = false;
-    m_host.Print(s.m_settingsBackupPath.empty()
-                     ? wxString::Format("%zu user settings were not restored; no copy was kept.",
-                                        s.m_settingsNotRestored)
-                     : wxString::Format("%zu user settings were not restored; they are kept in %s",
-                                        s.m_settingsNotRestored, s.m_settingsBackupPath));
+    m_host.Summary(
+        s.m_settingsBackupPath.empty()
+            ? wxString::Format("%zu user settings were not restored; no copy was kept.",
+                               s.m_settingsNotRestored)
+            : wxString::Format("%zu user settings were not restored; they are kept in %s",
+                               s.m_settingsNotRestored, s.m_settingsBackupPath));
   } else if (!BackupNote().empty()) {
-    m_host.Print(BackupNote());
+    m_host.Summary(BackupNote());
   }
-  if (!s.m_mainProgrammed && (recovering || m_mainSent)) m_host.Print(MainIncompleteAdvice());
+  if (!s.m_mainProgrammed && (recovering || m_mainSent)) m_host.Summary(MainIncompleteAdvice());
   return allOk ? kExitOk : kExitModuleFailed;
 }
 
@@ -486,7 +488,7 @@ wxString CConsoleRun::BackupNote() const {
 
 void CConsoleRun::WriteRecord() {
   wxString problem;
-  if (!WriteRunReport(m_setup, problem)) m_host.Print(problem);
+  if (!WriteRunReport(m_setup, problem)) m_host.Error(problem);
 }
 
 int CConsoleRun::Interrupted() {
@@ -524,8 +526,8 @@ int CConsoleRun::Interrupted() {
   wxLogMessage("%s", state);
   WriteRecord();
   m_host.BeginTask(wxEmptyString);
-  m_host.Print("Interrupted.");
-  m_host.Print(state);
-  if (!BackupNote().empty()) m_host.Print(BackupNote());
+  m_host.Summary("Interrupted.");
+  m_host.Summary(state);
+  if (!BackupNote().empty()) m_host.Summary(BackupNote());
   return kExitCancelled;
 }

@@ -106,8 +106,10 @@ OptionResult Pages(CUpgradeSetup& s, const Values& v, wxString& problem) {
   // A typo must not turn into 0 pages, which would cut the main firmware short.
   const wxString& text = v[0];
   long pages = 0;
-  if (text.empty() || !text.IsAscii() || !wxIsdigit(text[0]) || !text.ToLong(&pages) ||
-      pages > INT_MAX) {
+  // A negative number is accepted and changes nothing.
+  const size_t firstDigit = text.StartsWith(wxT("-")) ? 1 : 0;
+  if (text.length() <= firstDigit || !text.IsAscii() || !wxIsdigit(text[firstDigit]) ||
+      !text.ToLong(&pages) || pages > INT_MAX || pages < INT_MIN) {
     return Refuse(wxString::Format("invalid pages value: %s", text),
                   wxString::Format(_("The pages value \"%s\" is not a whole number."), text),
                   problem);
@@ -306,7 +308,8 @@ bool TakeOptionValues(const OptionText& text, const std::vector<wxString>& args,
       take();
       break;
     case OptionValues::kOneNotOption:
-      if (!have(1) || IsOption(args[next])) return false;
+      // "-" alone is standard output, not an option.
+      if (!have(1) || (IsOption(args[next]) && args[next] != wxT("-"))) return false;
       take();
       break;
     case OptionValues::kOneAndOptional:

@@ -16,7 +16,7 @@ class CUpgradeSetup;
 enum class OptionValues {
   kNone,
   kOne,             // one word, whatever it looks like
-  kOneNotOption,    // one word that does not begin with "-"
+  kOneNotOption,    // one word that does not begin with "-", or "-" alone
   kOneAndOptional,  // one word, and a second one unless that begins with "-"
   kTwo,             // two words, whatever they look like
   kSomeUpToOption,  // a word must follow; takes every word up to the next "-" one

@@ -91,23 +91,27 @@ wxWindow* CFinishedStep::CreatePanel(wxWindow* parent) {
                                                    lost),
                                           lost, setup.m_settingsBackupPath));
   }
+  // Every pass ends here once, also a "-fast" run that closes by itself.
+  wxString problem;
+  WriteRunReport(setup, problem);
+  // A program-from-file run with "-fast" ends by itself once the summary is up; the dialog
+  // closes without a question on this step. Nobody waits at such a run, or at one started
+  // with "-auto", for a box: a report that could not be written is said in the summary
+  // (and the log) instead.
+  const bool closeNow = setup.m_fromFile && setup.m_fast;
+  const bool unattended = closeNow || setup.m_auto;
+  if (unattended && !problem.empty()) {
+    sizer->AddSpacer(kSpacer);
+    addText(sizer, problem);
+  }
   sizer->AddSpacer(kSpacer);
   addText(sizer, _("Press Previous to restart or Exit to close the program."));
   panel->SetSizer(sizer);
   m_panel = panel;
 
-  // Every pass ends here once, also a "-fast" run that closes by itself.
-  wxString problem;
-  WriteRunReport(setup, problem);
-
-  // A program-from-file run with "-fast" ends by itself once the summary is up; the dialog
-  // closes without a question on this step. A report that could not be written is said
-  // first, over the summary.
-  const bool closeNow = setup.m_fromFile && setup.m_fast;
-  if (parent != nullptr && !problem.empty()) {
-    parent->CallAfter([parent, problem, closeNow] {
+  if (parent != nullptr && !problem.empty() && !unattended) {
+    parent->CallAfter([parent, problem] {
       wxMessageBox(problem, wxGetTranslation("Error"), wxOK | wxICON_ERROR, parent);
-      if (closeNow) wxQueueEvent(parent, new wxCloseEvent(wxEVT_CLOSE_WINDOW, 0));
     });
   } else if (closeNow && parent != nullptr) {
     wxQueueEvent(parent, new wxCloseEvent(wxEVT_CLOSE_WINDOW, 0));

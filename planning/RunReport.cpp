@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -145,6 +146,19 @@ void AddProblem(wxString& message, wxString text, const wxString& path, const wx
 
 bool WriteReportFile(const wxString& path, const std::string& document, wxString& message) {
   wxString reason;
+  if (path == kReportToStandardOutput) {
+    // For a script that reads the record from a pipe.
+    if (std::fwrite(document.data(), 1, document.size(), stdout) == document.size() &&
+        std::fflush(stdout) == 0) {
+      wxLogMessage("run report written to standard output");
+      return true;
+    }
+    reason = wxSysErrorMsgStr();
+    wxLogMessage("could not write run report to standard output: %s", reason);
+    AddProblem(message, _("The run report could not be written to standard output: <REASON>."),
+               path, reason);
+    return false;
+  }
   if (safefiles::WriteWholeFile(path, document, reason)) {
     wxLogMessage("run report written to %s", path);
     return true;

@@ -1,6 +1,6 @@
-// The record of a run: a JSON document in the file "-report" names, and the same record as
-// one line of the run history in the user's data folder, so support can see what a unit
-// went through and for how long.
+// The record of a run: a JSON document in the file "-report" names (standard output for
+// "-"), and the same record as one line of the run history in the user's data folder, so
+// support can see what a unit went through and for how long.
 //
 // The record's fields:
 //   loader_version, loader_build    the loader that ran
@@ -25,6 +25,9 @@
 #include <wx/string.h>
 
 class CUpgradeSetup;
+
+// The "-report" path that stands for standard output.
+constexpr const char* kReportToStandardOutput = "-";
 
 // The run history: JSON Lines, one run a line, in the settings backup folder.
 wxString RunHistoryPath();

@@ -87,11 +87,13 @@ bool CDspProgrammer::Run(const CDspImageSet& set) {
 bool CDspProgrammer::DownloadImage(const CDspImageSet::Image& image, uint32_t& checksum) {
   if (!m_transfer.ExpectAck(kReadyTimeoutMs)) return false;
   m_transfer.WriteUInt32(image.count);
-  const CTransferClock clock(uint64_t{image.count} * kWordBytes);
+  const uint64_t totalBytes = uint64_t{image.count} * kWordBytes;
+  const CTransferClock clock(totalBytes);
   uint8_t buffer[kWordsPerWrite * kWordBytes];
   uint32_t sum = 0;
   for (uint32_t k = 0; k < image.count; k += std::min(kWordsPerWrite, image.count - k)) {
     if (m_host.IsClosing()) return false;
+    m_host.ShowBytes(uint64_t{k} * kWordBytes, totalBytes);
     m_host.SetGauge(Percent(k, image.count));
     m_host.ShowTimeLeft(clock.SecondsLeft(uint64_t{k} * kWordBytes));
     const uint32_t words = std::min(kWordsPerWrite, image.count - k);
@@ -107,6 +109,8 @@ bool CDspProgrammer::DownloadImage(const CDspImageSet::Image& image, uint32_t& c
     // A short write shows as a wrong or missing checksum.
     m_port.Write(buffer, size_t{words} * kWordBytes);
   }
+  // Written, not yet confirmed: the checksums after the last image say whether it arrived.
+  m_host.ShowBytes(totalBytes, totalBytes);
   m_host.ShowTimeLeft(-1);
   checksum = sum == 0 ? kZeroSumChecksum : sum;
   return true;

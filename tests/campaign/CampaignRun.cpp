@@ -64,7 +64,7 @@ constexpr auto kKillAfterInterrupt = std::chrono::seconds(15);
     };
     if (setup.ParseCommandLine(static_cast<int>(argv.size()), argv.data())) {
       CConsoleHost::CatchInterrupt();
-      CConsoleHost host(options, out, false, false);
+      CConsoleHost host(options, out, out, false, false);
       status = CConsoleRun(setup, options, host).Run();
     }
   } else {

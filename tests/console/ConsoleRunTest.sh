@@ -93,6 +93,31 @@ backups() { find data -type f ! -name history.jsonl 2>/dev/null; }
 no_backups_left() {
   [ -z "$(backups)" ] || fail "a settings backup was left: $(backups)"
 }
+# one_error_line <what it says>: the run printed nothing but that one line, on standard error.
+one_error_line() {
+  [ "$(wc -l <err.txt)" -eq 1 ] && grep -qF -- "$1" err.txt ||
+    fail "not the one line \"$1\" on standard error"
+  [ ! -s out.txt ] || fail "a refused run printed on standard output"
+}
+# refused_run <unitsim options...> -- <loader-cli options...>: a run refused before the unit is
+# contacted: status 3, and the unit's transcript (its traffic log) stays empty.
+refused_run() {
+  local sim_options=()
+  while [ "$1" != "--" ]; do
+    sim_options+=("$1")
+    shift
+  done
+  shift
+  rm -f log.txt unit.txt
+  "$unitsim" --ignore-stdin --flash-dir flash "${sim_options[@]}" >unit.txt 2>transcript.txt &
+  SIM_PID=$!
+  for _ in $(seq 100); do [ -s unit.txt ] && break; sleep 0.1; done
+  timeout 60 "$cli" -com "$(head -n 1 unit.txt)" "$@" >out.txt 2>err.txt </dev/null
+  local status=$?
+  sim_stop
+  [ "$status" -eq 3 ] || fail "$*: exit status $status, not 3"
+  [ ! -s transcript.txt ] || fail "$*: the unit was sent: $(head -c 300 transcript.txt)"
+}
 
 case $case in
 plan)
@@ -142,7 +167,7 @@ load)
   in_log "result: Video: Program OK"
   not_in_log "result: LCD"
   run 3 -- -load video-vxp -dry-run
-  in_out "names a module this unit does not have"
+  in_err "names a module this unit does not have"
   # Output into a pipe whose reader has gone (a pager quit early) does not end the load.
   rm -f log.txt
   sim_start "$unitsim" --flash-dir flash || exit 1
@@ -365,11 +390,10 @@ ROWS
   "$cli" -load lcd -lcd /nonexistent.hex >out.txt 2>err.txt </dev/null
   [ $? -eq 3 ] || fail "missing file: not status 3"
   [ "$(wc -l <err.txt)" -eq 1 ] && in_err "/nonexistent.hex" || fail "missing file: $(cat err.txt)"
-  "$cli" -com /dev/nonexistent-port >out.txt 2>err.txt </dev/null
-  [ $? -eq 2 ] || fail "no unit: not status 2"
-  in_out "No unit was found."
+  run 2 --silent -- -dry-run
+  in_err "No unit was found."
   run 3 --boot-loader -- -dry-run
-  in_out "Give it with -model"
+  in_err "Give it with -model"
   run 3 -- -config 2000001 -dry-run
   in_err "The configuration word \"2000001\" for -config is not 8 hexadecimal digits."
   # -hardware: the hardware page's boards, each list once, all three, or with -config the
@@ -395,7 +419,7 @@ ROWS
   in_out "Recovery hardware: model Q86, video ZP25e, DSP DQ86, configuration 40100002"
   # A build the loader does not know: nothing is planned for a guessed one.
   run 3 --build Q86_NOSUCH -- -load dsp
-  in_out "reported no build the loader knows"
+  in_err "reported no build the loader knows"
   not_in_log "download boot loader"
   run 0 --boot-loader -- -model q86 -config 20000001 -dry-run
   in_out "load: the unit has no working main firmware"
@@ -406,10 +430,106 @@ ROWS
   [ "$(grep -c -- '--help' out.txt)" -eq 1 ] || fail "--help is listed more than once"
   ! awk 'length($0) > 80' out.txt | grep -q . || fail "help lines wider than 80 columns"
   ;;
+ports)
+  # A port that is no serial device: one line naming it and what is wrong, status 3, before
+  # any detection. A bare name is looked up under /dev; the same name here is said as well.
+  touch plain.txt
+  # <-com value>|<the line>
+  while IFS='|' read -r port expected; do
+    rm -f log.txt
+    "$cli" -com "$port" -load dsp >out.txt 2>err.txt </dev/null
+    status=$?
+    [ "$status" -eq 3 ] || fail "-com $port: exit status $status, not 3"
+    one_error_line "$expected"
+    in_log "refused before contacting the unit: $expected"
+    not_in_log "looking for units"
+  done <<ROWS
+/dev/nonexistent-port|-com /dev/nonexistent-port: /dev/nonexistent-port does not exist (loader-cli -list-ports lists the serial ports).
+nonexistent-port|-com nonexistent-port: /dev/nonexistent-port does not exist (loader-cli -list-ports lists the serial ports).
+plain.txt|-com plain.txt: /dev/plain.txt does not exist, and ./plain.txt is a file, not a serial device.
+$PWD/plain.txt|-com $PWD/plain.txt: $PWD/plain.txt is a file, not a serial device.
+$PWD|-com $PWD: $PWD is a folder, not a serial device.
+/dev/null|-com /dev/null: /dev/null is a device, not a serial device.
+ROWS
+  # A port another program holds (this script): which program, what to do, status 2, and
+  # the unit is not contacted.
+  rm -f log.txt
+  sim_start "$unitsim" --flash-dir flash || exit 1
+  exec 8<>"$SIM_PTY"
+  "$cli" -com "$SIM_PTY" -dry-run >out.txt 2>err.txt </dev/null
+  status=$?
+  exec 8<&-
+  sim_stop
+  [ "$status" -eq 2 ] || fail "a busy port: exit status $status, not 2"
+  in_err "Could not open $SIM_PTY: in use by bash (pid $$)."
+  in_err "Close that program, then run loader-cli again."
+  not_in_log "looking for units"
+  # Module lists with nothing to load, or at odds with each other: refused the same way.
+  srec_cat -generate 0x1D000000 0x1D000100 -repeat-string 'LCD. ' -o lcd.hex -Intel
+  refused_run -- -load ""
+  in_err "-load \"\" names no module"
+  refused_run -- -zp61 NULL NULL NULL -fast
+  one_error_line "-zp61 names no file to load: each one is \"NULL\" or none is given."
+  refused_run -- -zp61 -fast
+  one_error_line "-zp61 names no file to load"
+  refused_run -- -load lcd -lcd lcd.hex
+  one_error_line "-load cannot be combined with the file options"
+  ;;
+scripts)
+  # The serial ports, one a line, for a script to pick from.
+  "$cli" -list-ports >out.txt 2>err.txt </dev/null
+  [ $? -eq 0 ] || fail "-list-ports: not status 0"
+  [ ! -s err.txt ] || fail "-list-ports wrote errors"
+  ! grep -v '^/dev/' out.txt || fail "-list-ports printed a line that names no port"
+  # The record on standard output, alone: what the run prints goes beside the errors then.
+  run 0 -- -load video -report -
+  jq -e --arg port "$SIM_PTY" '.port == $port and .modules[0].result == "Program OK"' \
+    out.txt >/dev/null || fail "standard output is not the record: $(head -c 300 out.txt)"
+  in_err "Summary of results:"
+  in_log "run report written to standard output"
+  # -quiet: the summary only; errors still come, on standard error.
+  run 0 -- -load video -quiet
+  in_out "Summary of results:"
+  in_out "  Video        Program OK"
+  ! grep -q "Unit:\|%\|answered" out.txt || fail "-quiet printed the plan, progress or answers"
+  [ ! -s err.txt ] || fail "-quiet printed errors on a run without any"
+  run 2 --silent -- -quiet -dry-run
+  in_err "No unit was found."
+  [ ! -s out.txt ] || fail "-quiet printed more than the error of a run that found no unit"
+  ;;
+progress)
+  # Into a file: a line every 10 %, each part of a module to 100 % once and with its bytes
+  # (the DSP's parts too), none after the module's "Loaded Successfully".
+  run 0 --
+  in_log "result: DSP: Program OK"
+  [ "$(grep -c '^  LCD  *100%  [0-9]*/[0-9]* bytes' out.txt)" -eq 1 ] ||
+    fail "the LCD did not reach 100 % once"
+  dsp_parts=$(grep -c "download OK image" log.txt)
+  [ "$(grep -c '^  DSP  *100%  [0-9]*/[0-9]* bytes' out.txt)" -eq "$dsp_parts" ] ||
+    fail "the DSP's $dsp_parts parts did not each reach 100 % once with their bytes"
+  ! grep -q '^  DSP  *[0-9]*%$' out.txt || fail "a DSP line without its bytes"
+  ! grep -A1 "Loaded Successfully" out.txt | grep -q "100%" ||
+    fail "100 % again after \"Loaded Successfully\""
+  # Settings an earlier run left, restored: the progress says so, not "Detecting".
+  run 1 --main-version v1.00 --main-fault no-ack:3 -- -load main
+  run 0 -- -restore-backup yes
+  in_out "  Restoring user settings 100%"
+  ! grep -q "Detecting" out.txt || fail "the restore is shown as detection"
+  no_backups_left
+  # At the line's pace the rate is the line's, also at first (not the burst into the
+  # module's window): 115200 baud carries at most 11.52 kB/s.
+  srec_cat -generate 0x1D000000 0x1D018000 -repeat-string 'rate LCD. ' -o lcd.hex -Intel
+  run 0 --pace 115200 -- -lcd lcd.hex -fast
+  rates=$(grep -o '[0-9.]* kB/s' out.txt | cut -d' ' -f1)
+  [ -n "$rates" ] || fail "no rate shown"
+  for rate in $rates; do
+    awk -v rate="$rate" 'BEGIN { exit !(rate <= 12.5) }' || fail "a rate of $rate kB/s"
+  done
+  ;;
 recovery)
   # A unit in its boot loader cannot report its configuration word: none is guessed.
   run 3 --boot-loader -- -model Q86
-  in_out "Give the configuration word with -config"
+  in_err "Give the configuration word with -config"
   not_in_log "start main recover"
   # As the README shows it: the unsimulated part is the word, given.
   run 0 --boot-loader -- -model Q86 -config 20000001
@@ -471,6 +591,13 @@ adapter)
   in_log "result: LCD: Program OK"
   srec_cat -generate 0x0C0000 0x0C8000 -repeat-string 'adapter main. ' \
     -o mcu.s28 -Motorola -address-length=3
+  # Skipped after a pulled adapter, a module leaves the rest untried: the port is gone.
+  { echo "DSP words"; for i in $(seq 1 300); do echo "$((i * 7919 % 16777216)),"; done; } >dsp.txt
+  run 1 --fault unplug@block:lcd:5 -- -lcd lcd.hex -dsp dsp.txt -on-error skip -fast
+  in_log "skip step selected"
+  in_log "no open port for"
+  not_in_log "start DSP upgrade"
+  in_err "The unit's port is no longer open"
   run 1 --main-fault unplug:3 --replug-after 500 -- -mcu mcu.s28 -on-error retry:2 -fast
   in_out "answered cancel (-on-error retry cannot switch the unit off and on)"
   not_in_log "retry selected"

@@ -166,6 +166,8 @@ TEST_F(CommandLineTest, ArgumentTable) {
          s.reportPath = "Runs/Q86 run.json";
          s.autoMode = true;
        }},
+      // "-" alone is standard output.
+      {{"-report", "-"}, Outcome::kStart, [](State& s) { s.reportPath = "-"; }},
       {{"-report"}, Outcome::kHelp, {}},
       {{"-report", "-fast"}, Outcome::kHelp, {}},
       {{"-com", "/dev/ttyS0", "-com", "/dev/ttyACM0"},
@@ -174,6 +176,9 @@ TEST_F(CommandLineTest, ArgumentTable) {
       {{"-auto", "-com"}, Outcome::kHelp, {}},
       {{"-pages", "12"}, Outcome::kStart, [](State& s) { s.pages = 12; }},
       {{"-Pages", "0"}, Outcome::kStart, [](State& s) { s.pages = 0; }},
+      // A negative count changes nothing; it is taken, not refused.
+      {{"-pages", "-1"}, Outcome::kStart, [](State& s) { s.pages = -1; }},
+      {{"-pages", "-"}, Outcome::kError, {}},
       {{"-pages", "many"}, Outcome::kError, {}},
       {{"-pages", "12abc"}, Outcome::kError, {}},
       {{"-pages", "99999999999"}, Outcome::kError, {}},

@@ -23,6 +23,7 @@
 
 namespace {
 
+using testsupport::LogCapture;
 using testsupport::ModalAnswers;
 using testsupport::PumpUntil;
 
@@ -265,9 +266,9 @@ TEST_F(FinishedStepDialogTest, FromFileWithFastClosesWithoutAsking) {
   EXPECT_TRUE(answers.GetShown().empty());
 }
 
-// The summary writes the run's report once; one that cannot be written is said before a
-// "-fast" run closes, and the history has the run all the same.
-TEST_F(FinishedStepDialogTest, AReportThatCannotBeWrittenIsSaidBeforeAFastRunCloses) {
+// The summary writes the run's report once. A "-fast" run that cannot write it waits on no
+// box: the summary says so and the program closes; the history has the run all the same.
+TEST_F(FinishedStepDialogTest, AReportThatCannotBeWrittenIsSaidInTheSummaryOfAFastRun) {
   const wxString history = CSettingsBackup::Folder() + "/history.jsonl";
   const auto historyLines = [&history] {
     std::ifstream in(history.fn_str());
@@ -281,12 +282,17 @@ TEST_F(FinishedStepDialogTest, AReportThatCannotBeWrittenIsSaidBeforeAFastRunClo
   m_dialog->m_setup.m_fast = true;
   m_dialog->m_setup.m_load[COMPONENT_MAIN] = true;
   m_dialog->m_setup.m_result[COMPONENT_MAIN] = "Program OK";
+  LogCapture log;
   m_dialog->GoToStep(kFinishedStep);
+  ASSERT_TRUE(m_dialog);
+  EXPECT_EQ(Texts(m_dialog->GetContent()),
+            (std::vector<wxString>{
+                "Summary of results:", "Module", "Result", "Main", "Program OK",
+                "The run report could not be written to " + report + ": No such file or directory.",
+                kClosing}));
   EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }));
-  ASSERT_EQ(answers.GetShown().size(), 1u);
-  EXPECT_EQ(answers.GetShown()[0].caption, "Error");
-  EXPECT_EQ(answers.GetShown()[0].message,
-            "The run report could not be written to " + report + ": No such file or directory.");
+  EXPECT_TRUE(answers.GetShown().empty());
+  EXPECT_TRUE(log.Contains("could not write run report " + report + ": No such file or directory"));
   EXPECT_EQ(historyLines(), before + 1);
 }
 

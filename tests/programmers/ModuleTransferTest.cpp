@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "programmers/TransferClock.h"
+#include "programmers/TransferRate.h"
 #include "sim/SimBlockReceiver.h"
 #include "sim/SimFlash.h"
 #include "sim/SimModuleLoader.h"
@@ -308,6 +309,24 @@ TEST(TransferArithmetic, PercentAndTimeLeftNeverOverflow) {
   EXPECT_EQ(clock.SecondsLeft(250, start + 10s), 30);
   EXPECT_EQ(clock.SecondsLeft(1000, start + 10s), 0);
   EXPECT_EQ(CTransferClock(kMax, start).SecondsLeft(1, start + 1h), 359999);
+}
+
+// A window of blocks goes out at once, then one block per acknowledgement at the line's
+// 10 kB/s: the rate shown is the line's, and none before the burst has left the window.
+TEST(TransferArithmetic, RateLeavesTheFirstBurstOut) {
+  const auto start = CTransferRate::Clock::now();
+  CTransferRate rate;
+  rate.Start(start);
+  rate.Add(8192, start + 1ms);
+  EXPECT_LT(rate.BytesPerSecond(), 0);
+  uint64_t sent = 8192;
+  for (auto at = start + 100ms; at <= start + 4900ms; at += 100ms) rate.Add(sent += 1000, at);
+  EXPECT_LT(rate.BytesPerSecond(), 0) << "shown before the burst left the window";
+  for (auto at = start + 5s; at <= start + 12s; at += 100ms) rate.Add(sent += 1000, at);
+  EXPECT_NEAR(rate.BytesPerSecond(), 10000.0, 1.0);
+  // A stall shows as a falling rate, not as the average of the whole transfer.
+  rate.Add(sent, start + 15s);
+  EXPECT_NEAR(rate.BytesPerSecond(), 4000.0, 1.0);
 }
 
 }  // namespace
