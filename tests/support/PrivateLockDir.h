@@ -10,7 +10,7 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 
-#include "serial/PortAccess.h"
+#include "serial/PortAccessPosix.h"
 #endif
 
 namespace testsupport {
