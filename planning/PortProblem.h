@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "serial/PortAccess.h"
+#include "serial/PortOpenStatus.h"
 
 struct PortFailure {
   wxString port;

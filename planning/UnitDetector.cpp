@@ -4,38 +4,23 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include <cstdint>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "planning/PortList.h"
 #include "planning/UpgradeSetup.h"
+#include "serial/RomBootLoader.h"
 #include "serial/UnitProtocol.h"
 #include "wizard/LongWait.h"
 #include "wizard/StepSequence.h"
 
 namespace {
 
-// Ports open at the boot loader's rate; the text protocol runs at 115200.
-constexpr int kBootLoaderBaud = 9600;
+// Ports open at the boot loader's rate; the text protocol runs at this one.
 constexpr int kTextBaud = 115200;
 // Lets the candidates' lines settle after opening.
 constexpr int kSettleAfterOpenMs = 100;
-
-// Renesas standard serial I/O synchronisation: sixteen 0x00 bytes for the automatic
-// bit-rate adjustment, 0xB0 (9600 bit/s) which the chip echoes, then the status read 0x70
-// whose two-byte answer (SRD, SRD1) has the ready bit in bit 7 of SRD.
-constexpr int kBootLoaderAttempts = 2;
-constexpr int kBootLoaderRetryPauseMs = 2000;
-constexpr int kSyncByteCount = 16;
-constexpr uint8_t kSyncByte = 0x00;
-constexpr int kSyncBytePauseMs = 20;
-constexpr uint8_t kSet9600Command = 0xB0;
-constexpr int kEchoWaitMs = 100;
-constexpr uint8_t kReadStatusCommand = 0x70;
-constexpr size_t kStatusReadBytes = 256;  // more than come, so a chatty port is not taken
-constexpr size_t kStatusAnswerBytes = 2;
-constexpr int kStatusReadTimeoutMs = 1000;
-constexpr uint8_t kStatusReady = 0x80;
 
 // Normal mode: a break wakes the unit's serial input, then one model query to every port.
 constexpr int kBreakMs = 50;
@@ -180,7 +165,7 @@ void CUnitDetector::OpenCandidates(const wxArrayString& names) {
   m_openFailures.clear();
   for (const wxString& name : names) {
     Candidate candidate{name, std::make_unique<CComPort>()};
-    const bool opened = candidate.port->Open(name, kBootLoaderBaud);
+    const bool opened = candidate.port->Open(name, CRomBootLoader::kSyncBaud);
     const wxString& lockNote = candidate.port->GetOpenStatus().lockNote;
     if (!lockNote.empty()) wxLogMessage("%s: %s", name, lockNote);
     if (opened) {
@@ -197,40 +182,15 @@ void CUnitDetector::OpenCandidates(const wxArrayString& names) {
 
 bool CUnitDetector::SearchBootLoader() {
   wxLogMessage("looking for units in Renesas boot loader");
-  for (int attempt = 0; attempt < kBootLoaderAttempts; ++attempt) {
-    if (attempt > 0 && !WaitLong(kBootLoaderRetryPauseMs)) return false;
-    if (TryBootLoaderAttempt() || m_stopped) return !m_stopped;
-  }
-  return false;
-}
-
-bool CUnitDetector::TryBootLoaderAttempt() {
-  DiscardWaitingInput();
-  for (int i = 0; i < kSyncByteCount; ++i) {
-    for (Candidate& candidate : m_candidates) candidate.port->WriteByte(kSyncByte);
-    if (!Wait(kSyncBytePauseMs)) return false;
-  }
-  for (Candidate& candidate : m_candidates) candidate.port->WriteByte(kSet9600Command);
-  if (!Wait(kEchoWaitMs)) return false;
-
-  for (size_t i = 0; i < m_candidates.size(); ++i) {
-    CComPort& port = *m_candidates[i].port;
-    // The first byte already received must be the echo.
-    if (!port.ExpectByte(kSet9600Command, 0)) continue;
-    // Each status read may take its full time-out; a closing wizard is not kept waiting.
-    if (!Wait(0)) return false;
-    port.WriteByte(kReadStatusCommand);
-    uint8_t status[kStatusReadBytes];
-    size_t received = 0;
-    port.Read(status, sizeof status, &received, kStatusReadTimeoutMs);
-    if (received == kStatusAnswerBytes && (status[0] & kStatusReady) != 0) {
-      wxLogMessage("found Renesas boot loader on %s", m_candidates[i].name);
-      m_setup.m_detectMode = DETECT_BOOT_LOADER;
-      KeepCandidate(i);
-      return true;
-    }
-  }
-  return false;
+  std::vector<CComPort*> ports;
+  for (Candidate& candidate : m_candidates) ports.push_back(candidate.port.get());
+  const std::optional<size_t> ready = CRomBootLoader::Sync(
+      ports, {[this](int ms) { return Wait(ms); }, [this](int ms) { return WaitLong(ms); }});
+  if (!ready) return false;
+  wxLogMessage("found Renesas boot loader on %s", m_candidates[*ready].name);
+  m_setup.m_detectMode = DETECT_BOOT_LOADER;
+  KeepCandidate(*ready);
+  return true;
 }
 
 bool CUnitDetector::SearchNormalMode() {

@@ -52,10 +52,9 @@ class CUnitDetector {
   // False when the host ended the wait early; the run then stops.
   bool Wait(int milliseconds);
   bool WaitLong(int milliseconds);
-  bool TryBootLoaderAttempt();
-  // Each probe reads only what answers it: a unit whose earlier load was stopped may still
-  // have its acknowledgements ("OKOK...") waiting on the line, which would run into the echo
-  // or the model answer.
+  // The model probe reads only what answers it: a unit whose earlier load was stopped may
+  // still have its acknowledgements ("OKOK...") waiting on the line, which would run into
+  // the model answer.
   void DiscardWaitingInput();
   void KeepCandidate(size_t index);
   void ShowFoundText();

@@ -13,6 +13,7 @@
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
 #include "programmers/ResultTexts.h"
+#include "serial/RomBootLoader.h"
 #include "serial/UnitProtocol.h"
 #include "settings/SettingsBackup.h"
 #include "wizard/LongWait.h"
@@ -194,89 +195,33 @@ bool CMainProgrammer::RunUpgrade() {
   return ProgramMain();
 }
 
-CMainProgrammer::BootStatus CMainProgrammer::ReadStatus(size_t readMax) {
-  m_port.WriteByte(kReadStatus);
-  uint8_t bytes[kStatusReadMax] = {};
-  size_t received = 0;
-  m_port.Read(bytes, std::min(readMax, sizeof bytes), &received, kStatusTimeoutMs);
-  BootStatus status;
-  status.complete = received == kStatusBytes;
-  status.srd = bytes[0];
-  status.srd1 = bytes[1];
-  return status;
-}
-
-bool CMainProgrammer::ReadVersion(wxString& version) {
-  m_port.WriteByte(kVersionOutput);
-  char text[kVersionBytes];
-  if (!m_port.Read(text, sizeof text, kCommandAnswerTimeoutMs)) return false;
-  version = wxString::From8BitData(text, sizeof text);
-  return true;
-}
-
-bool CMainProgrammer::SetFastBaudRate() {
-  m_port.WriteByte(kSet57600);
-  if (!m_port.ExpectByte(kSet57600, kCommandAnswerTimeoutMs)) return false;
-  m_port.SetBaudRate(kFastBaud);
-  return true;
-}
-
-CMainProgrammer::BootStatus CMainProgrammer::CheckId() {
-  const BuiltinBlob id = GetBuiltin(BuiltinId::mcu_id_code);
-  std::vector<uint8_t> command = {
-      kIdCheck, static_cast<uint8_t>(kIdAddress), static_cast<uint8_t>(kIdAddress >> 8),
-      static_cast<uint8_t>(kIdAddress >> 16), static_cast<uint8_t>(id.size)};
-  command.insert(command.end(), id.data, id.data + id.size);
-  m_port.Write(command.data(), command.size());
-  return ReadStatus(kStatusBytes);
-}
-
-void CMainProgrammer::DownloadRamProgram() {
-  const BuiltinBlob program = GetBuiltin(BuiltinId::mcu_ram_program);
-  uint8_t sum = 0;
-  for (uint32_t i = 0; i < program.size; ++i) sum = static_cast<uint8_t>(sum + program.data[i]);
-  std::vector<uint8_t> command = {kDownload, static_cast<uint8_t>(program.size),
-                                  static_cast<uint8_t>(program.size >> 8), sum};
-  command.insert(command.end(), program.data, program.data + program.size);
-  m_port.Write(command.data(), command.size());
-}
-
 bool CMainProgrammer::SyncBootLoader() {
-  m_port.SetBaudRate(kSyncBaud);
-  m_port.Purge();
-  for (int attempt = 0; attempt < kSyncAttempts; ++attempt) {
-    if (attempt > 0 && !Pause(LongWait(kSyncRetryPauseMs))) return false;
-    for (int i = 0; i < kSyncByteCount; ++i) {
-      m_port.WriteByte(kSyncByte);
-      if (!Pause(kSyncBytePauseMs)) return false;
-    }
-    m_port.WriteByte(kSet9600);
-    if (!Pause(kEchoWaitMs)) return false;
-    // Only an echo that is already here counts.
-    if (!m_port.ExpectByte(kSet9600, 0)) continue;
-    if (ReadStatus(kStatusReadMax).Ready()) {
-      wxLogMessage("synced with Renesas boot loader");
-      return true;
-    }
-  }
-  return false;
+  m_port.SetBaudRate(CRomBootLoader::kSyncBaud);
+  const CRomBootLoader::Pauses pauses = {[this](int ms) { return Pause(ms); },
+                                         [this](int ms) { return Pause(LongWait(ms)); }};
+  if (!CRomBootLoader::Sync({&m_port}, pauses)) return false;
+  wxLogMessage("synced with Renesas boot loader");
+  return true;
 }
 
 bool CMainProgrammer::ProgramViaBootLoader() {
+  CRomBootLoader chip(m_port);
   wxString version;
-  if (ReadVersion(version)) {
+  if (chip.ReadVersion(version)) {
     wxLogMessage("Renesas boot loader version: %s", version);
   } else {
     wxLogMessage("could not determine Renesas boot loader version");
   }
-  if (!SetFastBaudRate()) return Fail("error setting boot loader to 57600", kResultError);
-  const BootStatus status = CheckId();
+  if (!chip.SetFastBitRate()) return Fail("error setting boot loader to 57600", kResultError);
+  const BuiltinBlob id = GetBuiltin(BuiltinId::mcu_id_code);
+  const CRomBootLoader::Status status = chip.CheckId(id.data, id.size);
   if (!status.IdVerified()) {
     return Fail(
         wxString::Format("read invalid boot loader status: %02X %02X", status.srd, status.srd1),
         kResultError);
   }
-  DownloadRamProgram();
+  const BuiltinBlob program = GetBuiltin(BuiltinId::mcu_ram_program);
+  chip.Download(program.data, program.size);
 
   if (!Pause(kRamProgramStartMs)) return false;
   m_port.SetBaudRate(kLoaderBaud);

@@ -10,32 +10,10 @@
 
 class CMainProgrammer : private CModuleProgrammer {
  public:
-  // Renesas serial boot loader.
-  static constexpr int kSyncAttempts = 2;
-  static constexpr int kSyncBaud = 9600;
-  static constexpr int kFastBaud = 57600;
+  // The rate of the unit's firmware, and of the RAM program the Renesas boot loader runs,
+  // which takes the main-firmware loader once it has set itself up.
   static constexpr int kLoaderBaud = 115200;
-  static constexpr uint8_t kSyncByte = 0x00;
-  static constexpr int kSyncByteCount = 16;
-  static constexpr int kSyncBytePauseMs = 20;  // lets the automatic bit-rate adjustment see each
-  static constexpr uint8_t kSet9600 = 0xB0;
-  static constexpr int kEchoWaitMs = 100;
-  static constexpr uint8_t kReadStatus = 0x70;
-  static constexpr int kStatusTimeoutMs = 1000;
-  static constexpr size_t kStatusBytes = 2;  // SRD, SRD1
-  // While syncing, a longer read shows a boot loader that says more than its status.
-  static constexpr size_t kStatusReadMax = 256;
-  static constexpr int kSyncRetryPauseMs = 2000;
-  static constexpr uint8_t kVersionOutput = 0xFB;
-  static constexpr size_t kVersionBytes = 8;
-  static constexpr uint8_t kSet57600 = 0xB3;
-  static constexpr int kCommandAnswerTimeoutMs = 1000;
-  static constexpr uint8_t kIdCheck = 0xF5;
-  static constexpr uint32_t kIdAddress = 0x0FFFDF;
-  static constexpr uint8_t kDownload = 0xFA;
-  static constexpr uint8_t kSrdReady = 0x80;        // SRD bit 7
-  static constexpr uint8_t kSrd1IdVerified = 0x0C;  // SRD1 bits 2 and 3
-  static constexpr int kRamProgramStartMs = 200;    // the RAM program sets itself up
+  static constexpr int kRamProgramStartMs = 200;
   static constexpr int kLoaderReadyTimeoutMs = 1000;
 
   // Main-firmware loader.
@@ -70,27 +48,6 @@ class CMainProgrammer : private CModuleProgrammer {
 
  private:
   enum class SettingsSaved { kSaved, kRefused, kStopped };
-
-  // The boot loader's status registers; complete when exactly their two bytes came.
-  struct BootStatus {
-    bool complete = false;
-    uint8_t srd = 0;
-    uint8_t srd1 = 0;
-    bool Ready() const { return complete && (srd & kSrdReady) != 0; }
-    bool IdVerified() const { return Ready() && (srd1 & kSrd1IdVerified) == kSrd1IdVerified; }
-  };
-
-  // One function per boot loader command, in the order the boot loader path uses them.
-  // Reads up to readMax bytes within kStatusTimeoutMs.
-  BootStatus ReadStatus(size_t readMax);
-  // The boot loader's 8-byte version text; false when it did not all come.
-  bool ReadVersion(wxString& version);
-  // Asks for 57600 baud and, once it is echoed, switches the port.
-  bool SetFastBaudRate();
-  // Sends the built-in ID code; the status read after it says whether it matched.
-  BootStatus CheckId();
-  // Sends the built-in RAM program with its length and 8-bit sum; the boot loader starts it.
-  void DownloadRamProgram();
 
   bool Pause(int milliseconds);
   // The retry question after the adapter was pulled: plug it in, power-cycle the unit.

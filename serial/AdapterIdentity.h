@@ -4,8 +4,6 @@
 
 #include <wx/string.h>
 
-#include <string>
-
 struct AdapterIdentity {
   wxString vendorId;      // idVendor, "0403"
   wxString productId;     // idProduct, "6001"
@@ -35,23 +33,3 @@ wxString FindAdapter(const AdapterIdentity& identity);
 // The identity of the adapter at portName now, read without opening it; empty when nothing
 // is there or nothing tells (always on Windows).
 AdapterIdentity IdentifyPort(const wxString& portName);
-
-#ifndef _WIN32
-// Where the device nodes and the tty class folder are: /dev and /sys/class/tty.
-wxString DeviceDir();
-// A port name as a path: a bare name ("ttyUSB0") is in DeviceDir.
-wxString PortPath(const wxString& portName);
-wxString TtyClassDir();
-// Tests only: a fake /dev and tty class folder; empty texts restore the system's. Not
-// thread-safe: set before any port is opened.
-void SetDeviceFoldersForTesting(const wxString& deviceDir, const wxString& ttyClassDir);
-
-// The first line of a sysfs attribute, empty when there is none.
-wxString ReadSysText(const std::string& path);
-// The USB device behind the tty ttyName ("ttyUSB0") of ttyClassDir, found a few levels up
-// from the tty's device folder; an empty identity for a tty that is not on USB.
-AdapterIdentity ReadUsbIdentityIn(const wxString& ttyClassDir, const wxString& ttyName);
-// The identity of an open port: portPath as it was opened, realDevice the node it resolves
-// to. The tty is the port's own name when the tty class lists it, else the real node's.
-AdapterIdentity IdentifyAdapter(const wxString& portPath, const std::string& realDevice);
-#endif

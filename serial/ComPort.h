@@ -32,7 +32,7 @@
 #include "serial/AdapterIdentity.h"
 #include "serial/PortOpenStatus.h"
 #ifndef _WIN32
-#include "serial/PortAccess.h"
+#include "serial/PortAccessPosix.h"
 #endif
 
 class CComPort {

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "serial/AdapterIdentity.h"
+#include "serial/AdapterIdentityPosix.h"
 #include "serial/ComPort.h"
 #include "serial/ComPortDeadline.h"
 

@@ -1,4 +1,5 @@
-// The loader's own files: the per-OS calls and the whole-or-nothing writes.
+// The loader's own files: the whole-or-nothing writes over each system's calls
+// (SafeFilesPosix.cpp, SafeFilesWin.cpp).
 #include "settings/SafeFiles.h"
 
 #include <fcntl.h>
@@ -6,104 +7,17 @@
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#endif
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "settings/SafeFilesSystem.h"
+
 namespace safefiles {
 
 wxString SystemReason(int error) { return wxString(std::strerror(error)); }
-
-#ifdef _WIN32
-// The user's local application data is private to the user already (its access list), and
-// files made there inherit that; Windows has no file modes.
-SystemPath ToSystemPath(const wxString& path) { return path.ToStdWstring(); }
-const int kCreateNewFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT;
-const int kCreateNewMode = _S_IREAD | _S_IWRITE;
-namespace {
-// Read too: the last byte says whether the file ends inside a line.
-const int kAppendFlags = _O_RDWR | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT;
-int SyncFile(int fd) { return _commit(fd); }
-int64_t Seek(int fd, int64_t offset, int whence) { return _lseeki64(fd, offset, whence); }
-int Truncate(int fd, int64_t size) { return _chsize_s(fd, size) == 0 ? 0 : -1; }
-// A report the user asked for: readable as any file the user makes.
-const int kReportMode = _S_IREAD | _S_IWRITE;
-int Replace(const SystemPath& temporary, const SystemPath& final) {
-  return MoveFileExW(temporary.c_str(), final.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? 0
-             : EACCES;
-}
-}  // namespace
-int OpenSystemPath(const SystemPath& path, int flags, int mode) {
-  return _wopen(path.c_str(), flags, mode);
-}
-int RemoveSystemPath(const SystemPath& path) { return _wunlink(path.c_str()); }
-FILE* OpenForReading(const SystemPath& path) { return _wfopen(path.c_str(), L"rb"); }
-
-bool MakePrivateFolder(const wxString& folder, wxString& reason) {
-  if (wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) && wxDirExists(folder)) {
-    return true;
-  }
-  reason = wxString::Format("cannot create folder %s", folder);
-  return false;
-}
-
-void SyncFolder(const wxString&) {}
-#else
-SystemPath ToSystemPath(const wxString& path) { return std::string(path.fn_str()); }
-const int kCreateNewFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-const int kCreateNewMode = 0600;
-namespace {
-// Read too: the last byte says whether the file ends inside a line.
-const int kAppendFlags = O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
-int SyncFile(int fd) { return fsync(fd); }
-int64_t Seek(int fd, int64_t offset, int whence) { return lseek(fd, offset, whence); }
-int Truncate(int fd, int64_t size) { return ftruncate(fd, size); }
-// A report the user asked for: readable as any file the user makes (the umask decides).
-const int kReportMode = 0666;
-int Replace(const SystemPath& temporary, const SystemPath& final) {
-  return rename(temporary.c_str(), final.c_str()) == 0 ? 0 : errno;
-}
-}  // namespace
-int OpenSystemPath(const SystemPath& path, int flags, int mode) {
-  return open(path.c_str(), flags, mode);
-}
-int RemoveSystemPath(const SystemPath& path) { return unlink(path.c_str()); }
-FILE* OpenForReading(const SystemPath& path) { return std::fopen(path.c_str(), "rb"); }
-
-bool MakePrivateFolder(const wxString& folder, wxString& reason) {
-  const std::string path(folder.fn_str());
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      reason = wxString::Format("cannot create folder %s: %s", wxString(part), SystemReason(errno));
-      return false;
-    }
-    if (slash == std::string::npos) break;
-  }
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    reason = wxString::Format("%s is not a folder", folder);
-    return false;
-  }
-  if ((info.st_mode & 077) != 0 && info.st_uid == geteuid()) chmod(path.c_str(), 0700);
-  return true;
-}
-
-void SyncFolder(const wxString& folder) {
-  const int fd = open(folder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-#endif
 
 namespace {
 

@@ -1,21 +1,20 @@
 // The file operations under the loader's own files (settings backups, the run report and
 // history): private folders, files that appear whole or not at all, appends in one write.
-// Per-OS calls are in SafeFiles.cpp; reasons are in the system's words and nothing is logged.
+// Each system's calls are in its own file (SafeFilesPosix.cpp, SafeFilesWin.cpp); reasons
+// are in the system's words and nothing is logged.
 #pragma once
 
 #include <wx/string.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace safefiles {
 
-// A path as the system's calls take it: UTF-16 on Windows, so any user's folder works.
-#ifdef _WIN32
-using SystemPath = std::wstring;
-#else
-using SystemPath = std::string;
-#endif
+// A path as the system's calls take it: UTF-16 on Windows, so any user's folder works,
+// bytes elsewhere.
+using SystemPath = std::filesystem::path::string_type;
 SystemPath ToSystemPath(const wxString& path);
 
 // The system's text for an errno value.

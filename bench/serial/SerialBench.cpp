@@ -20,7 +20,7 @@
 
 #include "programmers/Crc32.h"
 #include "serial/ComPort.h"
-#include "serial/PortAccess.h"
+#include "serial/PortAccessPosix.h"
 #include "tests/serial/PtyPair.h"
 
 namespace {

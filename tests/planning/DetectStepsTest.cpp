@@ -20,7 +20,7 @@
 #include "planning/UnitDetector.h"
 #include "wizard/LongWait.h"
 #include "wizard/SimplePanel.h"
-#include "serial/PortAccess.h"
+#include "serial/PortAccessPosix.h"
 #include "support/GuiWait.h"
 #include "support/LogCapture.h"
 #include "tests/planning/SimPorts.h"

@@ -15,7 +15,7 @@
 #include "planning/UpgradeSetup.h"
 #include "wizard/LongWait.h"
 #include "serial/ComPort.h"
-#include "serial/PortAccess.h"
+#include "serial/PortAccessPosix.h"
 #include "sim/SimBootLoader.h"
 #include "support/LogCapture.h"
 #include "support/RecordingHost.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "serial/AdapterIdentity.h"
+#include "serial/AdapterIdentityPosix.h"
 
 namespace testsupport {
 

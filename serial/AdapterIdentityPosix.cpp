@@ -1,6 +1,6 @@
 // A USB serial adapter's identity from sysfs and /dev/serial/by-id, and finding the adapter
 // again by it (Linux; the Windows backend keeps its COM port name).
-#include "serial/AdapterIdentity.h"
+#include "serial/AdapterIdentityPosix.h"
 
 #include <dirent.h>
 #include <limits.h>

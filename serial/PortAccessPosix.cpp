@@ -1,5 +1,5 @@
 // Lock files and the holders of a device found through /proc.
-#include "serial/PortAccess.h"
+#include "serial/PortAccessPosix.h"
 
 #include <dirent.h>
 #include <errno.h>
