@@ -10,6 +10,7 @@
 #include "planning/PortList.h"
 #include "planning/PortProblem.h"
 #include "planning/UpgradeSetup.h"
+#include "serial/AdapterIdentityPosix.h"
 #include "serial/ComPort.h"
 
 namespace {
