@@ -16,7 +16,7 @@
 #include "app/ConsoleRun.h"
 #include "app/RunLog.h"
 #include "planning/UpgradeSetup.h"
-#include "wizard/LoaderVersion.h"
+#include "run/LoaderVersion.h"
 
 namespace {
 

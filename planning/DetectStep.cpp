@@ -25,9 +25,9 @@ wxWindow* CDetectStep::CreatePanel(wxWindow* parent) {
 void* CDetectStep::Entry() {
   CPanelHost host(*this, *m_simple);
   CUnitDetector detector(*m_setup, host);
-  const int target = detector.Run();
-  if (target == CUnitDetector::kStopped) return nullptr;
+  const DetectOutcome outcome = detector.Run();
+  if (outcome == DetectOutcome::Stopped) return nullptr;
   OfferSettingsBackup(*m_setup, host);
-  RequestStep(target);
+  RequestStep(PageAfter(outcome));
   return nullptr;
 }

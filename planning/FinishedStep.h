@@ -8,8 +8,10 @@ class CFinishedStep : public CUpgradeStep {
   wxDECLARE_DYNAMIC_CLASS(CFinishedStep);
 
  public:
-  // Also asks the dialog to close when a file was programmed with "-fast".
   wxWindow* CreatePanel(wxWindow* parent) override;
+  // Worker thread: the run's end. Writes its report, says when it could not, and asks the
+  // dialog to close when a file was programmed with "-fast".
+  void* Entry() override;
   int GetPreviousStep() override;
   bool CanGoBack() override;
   bool CanGoForward() override;

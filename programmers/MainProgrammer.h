@@ -52,10 +52,11 @@ class CMainProgrammer : private CModuleProgrammer {
 
   CMainProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 
-  // The whole step: settings saved, the attempts with the power-cycle question between
-  // them, settings restored. Returns the step to request next, or CModuleTransfer::kStopped
-  // when the wizard closed.
-  int Run();
+  // The whole load: settings saved, the attempts with the power-cycle question between
+  // them, settings restored. Redetect when the load changed the build of a unit in normal
+  // operation; Next also after a unit was brought back from its boot loader or recovery
+  // firmware.
+  ProgrammerOutcome Run();
 
   // The normal path: the unit's firmware takes the main-firmware loader.
   bool RunUpgrade();
@@ -93,8 +94,6 @@ class CMainProgrammer : private CModuleProgrammer {
   void DownloadRamProgram();
 
   bool Pause(int milliseconds);
-  // The retry question after the adapter was pulled: plug it in, power-cycle the unit.
-  int AskForAdapter();
   // Reads the settings and writes the backup; when that fails, asks whether to load without
   // one (an automatic run does not). kSaved also when the user chose to go on without it.
   SettingsSaved SaveSettings();

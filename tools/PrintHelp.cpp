@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Translations.h"
 #include "planning/CommandLineHelp.h"
-#include "wizard/LoaderVersion.h"
+#include "run/LoaderVersion.h"
+#include "run/Translations.h"
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

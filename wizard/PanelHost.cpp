@@ -44,6 +44,6 @@ void CPanelHost::ShowTimeLeft(int seconds) {
   m_step.LayoutWindow(&m_panel);
 }
 
-int CPanelHost::Ask(const wxString& message, const wxString& caption, long style) {
-  return m_step.AskQuestion(message, caption, style);
+Answer CPanelHost::Ask(Question question, const QuestionFacts& facts) {
+  return m_step.AskQuestion(question, facts);
 }

@@ -10,10 +10,10 @@
 
 #include <string>
 
-#include "app/Translations.h"
+#include "app/UpgradeDialog.h"
+#include "run/Translations.h"
 #include "support/GuiWait.h"
 #include "tests/i18n/EveryPageState.h"
-#include "wizard/UpgradeDialog.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/UpgradeDialog.h"
 #include "planning/FinishedStep.h"
 #include "planning/UpgradeSetup.h"
 #include "settings/SettingsBackup.h"
 #include "support/GuiWait.h"
 #include "support/LogCapture.h"
-#include "wizard/UpgradeDialog.h"
 
 namespace {
 
@@ -136,7 +136,8 @@ TEST(FinishedStep, Bodies) {
     EXPECT_TRUE(step->IsEnabled());
     testsupport::LogCapture log;
     wxWindow* panel = step->CreatePanel(&frame);
-    // Every result shown is also a log line, in component order.
+    // Every result shown is also a log line, in component order; the page writes no record
+    // (the run does, as it ends).
     std::vector<wxString> results;
     for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
       if (!setup.m_result[kind].empty()) {
@@ -144,8 +145,6 @@ TEST(FinishedStep, Bodies) {
                           setup.m_result[kind]);
       }
     }
-    // Then the run goes to the history.
-    results.push_back("run added to " + CSettingsBackup::Folder() + "/history.jsonl");
     EXPECT_EQ(log.Lines(), results);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(step->m_panel, panel);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "planning/UpgradeSetup.h"
-#include "wizard/LongWait.h"
 #include "programmers/ModuleTransfer.h"
+#include "run/LongWait.h"
 #include "serial/ComPort.h"
 #include "settings/SettingsBackup.h"
 #include "settings/SettingsTable.h"
@@ -22,7 +22,6 @@
 #include "support/LogCapture.h"
 #include "support/RecordingHost.h"
 #include "support/WaitFor.h"
-#include "wizard/StepSequence.h"
 
 namespace programmertest {
 
