@@ -1,4 +1,4 @@
-// The console loader's step host: progress on the terminal (one line per module updated in
+// The console loader's run host: progress on the terminal (one line per module updated in
 // place when standard output is a terminal, plain lines otherwise), questions asked on the
 // terminal when standard input is one and otherwise answered by the options, and Ctrl-C,
 // which ends every wait and makes the routines stop between their blocks.

@@ -215,7 +215,7 @@ bool CUnitDetector::TryBootLoaderAttempt() {
     CComPort& port = *m_candidates[i].port;
     // The first byte already received must be the echo.
     if (!port.ExpectByte(kSet9600Command, 0)) continue;
-    // Each status read may take its full time-out; a closing wizard is not kept waiting.
+    // Each status read may take its full time-out; a closing run is not kept waiting.
     if (!Wait(0)) return false;
     port.WriteByte(kReadStatusCommand);
     uint8_t status[kStatusReadBytes];
@@ -327,7 +327,7 @@ CUnitDetector::ReadOutResult CUnitDetector::ReadOut() {
       m_host.SetGauge(percent);
     }
     for (const VersionQuery& version : kVersionQueries) {
-      // A unit gone silent costs each query its time-out; a closing wizard stops here.
+      // A unit gone silent costs each query its time-out; a closing run stops here.
       if (!Wait(0)) return ReadOutResult::kStopped;
       unit.m_versions[version.slot] = query(version.key);
       if (port.LostDevice()) return ReadOutResult::kLost;

@@ -1,4 +1,4 @@
-// Step host and card view over the bridge of the Lumora step.
+// Run host and card view over the bridge of the Lumora step.
 #include "programmers/LumoraPanelHost.h"
 
 #include <algorithm>

@@ -97,7 +97,7 @@ class CMainProgrammer : private CModuleProgrammer {
   // Reads the settings and writes the backup; when that fails, asks whether to load without
   // one (an automatic run does not). kSaved also when the user chose to go on without it.
   SettingsSaved SaveSettings();
-  // False when the wizard closed during the pause after it.
+  // False when the run closed during the pause after it.
   bool RestoreSettings();
 
   // The backup this run saved before loading (empty when none was written), and the one

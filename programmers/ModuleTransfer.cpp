@@ -131,7 +131,7 @@ bool CModuleTransfer::SendBlocks(const uint8_t* data, size_t length, size_t bloc
   size_t outstanding = 0;
   bool ok = true;
   while (ok && sent < length) {
-    // A closing wizard waits for this worker; a long image must not hold it up.
+    // A closing run waits for this worker; a long image must not hold it up.
     if (m_host.IsClosing()) {
       ok = false;
       break;

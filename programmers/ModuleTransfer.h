@@ -1,7 +1,7 @@
 // The operations every module programmer is built from: the boot handshake that puts a
 // module loader into the unit, the windowed block transfer with "OK" acknowledgements,
 // checksum reads, big-endian writes, and the retry loop around a programming routine.
-// Window-free: it works on a port and a step host, on the step's worker thread.
+// Window-free: it works on a port and a run host, on the worker of the face that runs it.
 //
 // Contract shared by every operation:
 // - Time-outs are milliseconds, measured by the port per operation (serial/ComPort.h).
@@ -52,7 +52,7 @@ class CModuleTransfer {
   // (CComPort::Reopen, through the host's AwaitAdapter); while the adapter is not back,
   // stillGone is asked instead. Returns the last answer, not logged.
   Answer AskForAdapter(Question gone, Question stillGone, QuestionFacts facts);
-  // A 50 ms break, then 2 s for the unit to settle. False when the wizard closed.
+  // A 50 ms break, then 2 s for the unit to settle. False when the run closed.
   bool BreakAndSettle();
 
   // Puts a module's loader program into the unit: "Main.Upgrade=Boot", "Main.Upgrade=OK",
@@ -71,7 +71,7 @@ class CModuleTransfer {
   // windowBytes / blockSize blocks unacknowledged; each block is answered with "OK"
   // within ackTimeoutMs. Before each block the gauge shows the percentage sent of this
   // transfer and the time-left note is updated. False at the first missing or wrong
-  // acknowledgement, or once the wizard is closing; nothing is resent. Length 0 sends
+  // acknowledgement, or once the run is closing; nothing is resent. Length 0 sends
   // nothing and touches no gauge.
   bool SendBlocks(const uint8_t* data, size_t length, size_t blockSize, size_t windowBytes,
                   int ackTimeoutMs, BlockOrder order = BlockOrder::kUpward);

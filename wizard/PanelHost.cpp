@@ -1,4 +1,4 @@
-// Step host over the bridge of a step with a SimplePanel.
+// Run host over the bridge of a step with a SimplePanel.
 #include "wizard/PanelHost.h"
 
 #include <wx/intl.h>

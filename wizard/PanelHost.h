@@ -1,4 +1,4 @@
-// The step host of the working steps: carries a routine's waits, questions and panel
+// The run host of the working steps: carries a routine's waits, questions and panel
 // changes through the step's bridge to its SimplePanel.
 #pragma once
 
