@@ -25,10 +25,7 @@ wxString RestoreText(Question question, const QuestionFacts& facts) {
         "but were not restored to the unit; the newest copy is damaged, an older one is "
         "intact.\n\nDamaged, kept as it is:\n<DAMAGED>\n<PROBLEM>\n\nIntact, older: settings "
         "changed after it was saved go back to what they were then:\n<FILE>");
-    text.Replace("<DAMAGED>", facts.damagedFile);
-    text.Replace("<PROBLEM>", facts.problem);
   }
-  text.Replace("<FILE>", facts.file);
   if (facts.older > 0) {
     text << "\n\n"
          << wxString::Format(wxPLURAL("%zu older copy is kept in the same folder.",
@@ -106,7 +103,6 @@ wxString QuestionText(Question question, const QuestionFacts& facts) {
           "The unit's settings could not be saved to <FILE>: <REASON>.\n\nLoad the main "
           "firmware anyway? The settings are then held only in memory until they are "
           "restored.");
-      text.Replace("<FILE>", facts.file);
       break;
     case Question::SettingsCut:
       // No file holds them, and only the part that was read can go back.
@@ -114,8 +110,6 @@ wxString QuestionText(Question question, const QuestionFacts& facts) {
           "Only <COUNT> of the unit's <TOTAL> settings could be read: <REASON>.\n\nLoad the "
           "main firmware anyway? The settings that were read are restored afterwards; the "
           "others go back to their defaults.");
-      text.Replace("<COUNT>", wxString::Format("%zu", facts.count));
-      text.Replace("<TOTAL>", wxString::Format("%zu", facts.total));
       break;
     case Question::RestoreBackup:
     case Question::RestoreOlderBackup:
@@ -126,17 +120,21 @@ wxString QuestionText(Question question, const QuestionFacts& facts) {
           "User settings of this <MODEL> were saved before an earlier main firmware load, but "
           "the file is damaged and cannot be restored:\n\n<FILE>\n<PROBLEM>\n\nThe file is kept "
           "as it is.");
-      text.Replace("<FILE>", facts.file);
-      text.Replace("<PROBLEM>", facts.problem);
       break;
     case Question::LumoraStart:
       // The console's own question, in English as all it adds.
       text = LumoraNeedsText() + " " + LumoraStickText() + "\nStart the Lumora/OSD upgrade?";
       break;
   }
+  // Each placeholder a text has is filled from its facts; the model, as before, last.
   text.Replace("<MODULE>", facts.module);
   text.Replace("<PORT>", facts.port);
+  text.Replace("<COUNT>", wxString::Format("%zu", facts.count));
+  text.Replace("<TOTAL>", wxString::Format("%zu", facts.total));
   text.Replace("<REASON>", facts.reason);
+  text.Replace("<DAMAGED>", facts.damagedFile);
+  text.Replace("<PROBLEM>", facts.problem);
+  text.Replace("<FILE>", facts.file);
   text.Replace("<MODEL>", facts.model);
   return text;
 }
