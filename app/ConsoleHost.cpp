@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 #include <wx/defs.h>
-#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -43,20 +42,50 @@ wxString Printable(const wxString& text) {
   return shown;
 }
 
-// The caption of the question after a failed module, which -on-error answers.
-wxString RetryCaption() { return wxGetTranslation("Firmware Load Error - Retry?"); }
+// How the console asks each of the run's questions: the words that answer it (their first
+// letters are typed) and the option that answers it when nobody is at the terminal.
+enum class Buttons { kRetrySkipCancel, kRetryCancel, kYesNo, kOk };
+enum class Policy { kNone, kOnError, kRestoreBackup, kLumoraStart };
+struct ConsoleQuestion {
+  Question question;
+  Buttons buttons;
+  Policy policy;
+};
+const ConsoleQuestion kConsoleQuestions[] = {
+    {Question::RetryModule, Buttons::kRetrySkipCancel, Policy::kOnError},
+    {Question::AdapterGoneModule, Buttons::kRetrySkipCancel, Policy::kOnError},
+    {Question::AdapterStillGoneModule, Buttons::kRetrySkipCancel, Policy::kOnError},
+    {Question::RetryMain, Buttons::kRetryCancel, Policy::kOnError},
+    {Question::AdapterGoneMain, Buttons::kRetryCancel, Policy::kOnError},
+    {Question::AdapterStillGoneMain, Buttons::kRetryCancel, Policy::kOnError},
+    {Question::SettingsNotSaved, Buttons::kYesNo, Policy::kNone},
+    {Question::SettingsCut, Buttons::kYesNo, Policy::kNone},
+    {Question::RestoreBackup, Buttons::kYesNo, Policy::kRestoreBackup},
+    {Question::RestoreOlderBackup, Buttons::kYesNo, Policy::kRestoreBackup},
+    {Question::BackupDamaged, Buttons::kOk, Policy::kNone},
+    // Asked as a plain yes or no (Confirm).
+    {Question::LumoraStart, Buttons::kYesNo, Policy::kLumoraStart},
+};
 
-wxString AnswerName(int answer) {
-  switch (answer) {
-    case wxYES:
-      return "yes";
-    case wxNO:
-      return "no";
-    case wxOK:
-      return "ok";
-    default:
-      return "cancel";
+const ConsoleQuestion& Find(Question question) {
+  for (const ConsoleQuestion& entry : kConsoleQuestions) {
+    if (entry.question == question) return entry;
   }
+  return kConsoleQuestions[0];
+}
+
+// The answer as the terminal names it: a retry of the main firmware, as the notice taken,
+// is its "ok".
+wxString AnswerName(Answer answer, Buttons buttons) {
+  switch (answer) {
+    case Answer::Yes:
+      return buttons == Buttons::kRetryCancel || buttons == Buttons::kOk ? "ok" : "yes";
+    case Answer::No:
+      return "no";
+    case Answer::Cancel:
+      break;
+  }
+  return "cancel";
 }
 
 wxString Rate(double bytesPerSecond) {
@@ -250,24 +279,30 @@ bool CConsoleHost::Confirm(const wxString& question, bool fallback, const wxStri
   return fallback;
 }
 
-int CConsoleHost::Ask(const wxString& message, const wxString& caption, long style) {
+Answer CConsoleHost::Ask(Question question, const QuestionFacts& facts) {
+  const ConsoleQuestion& entry = Find(question);
+  const wxString message = QuestionText(question, facts);
+  if (entry.policy == Policy::kLumoraStart) {
+    return Confirm(message, m_options.lumoraStart, "-lumora-start") ? Answer::Yes : Answer::No;
+  }
   EndProgressLine();
   m_answeredByPolicy = false;
-  if (Interrupted()) return wxCANCEL;
+  if (Interrupted()) return Answer::Cancel;
+  const wxString caption = QuestionCaption(question);
   if (m_interactive) {
     struct Choice {
       const char* word;  // its first letter answers
-      int answer;
+      Answer answer;
     };
     std::vector<Choice> choices;
-    const bool retryQuestion = caption == RetryCaption();
-    if ((style & wxYES_NO) != 0) {
-      choices.push_back({retryQuestion ? "retry" : "yes", wxYES});
-      choices.push_back({retryQuestion ? "skip" : "no", wxNO});
-    } else if ((style & wxCANCEL) != 0) {
-      choices.push_back({retryQuestion ? "retry" : "ok", wxOK});
+    if (entry.buttons == Buttons::kYesNo) {
+      choices.push_back({"yes", Answer::Yes});
+      choices.push_back({"no", Answer::No});
+    } else if (entry.buttons != Buttons::kOk) {
+      choices.push_back({"retry", Answer::Yes});
+      if (entry.buttons == Buttons::kRetrySkipCancel) choices.push_back({"skip", Answer::No});
+      choices.push_back({"cancel", Answer::Cancel});
     }
-    if ((style & wxCANCEL) != 0) choices.push_back({"cancel", wxCANCEL});
     wxString prompt;
     for (size_t i = 0; i < choices.size(); ++i) {
       prompt << (i == 0                    ? ""
@@ -279,50 +314,55 @@ int CConsoleHost::Ask(const wxString& message, const wxString& caption, long sty
     Write("\n" + caption + "\n" + Printable(message) + "\n");
     wxString answer;
     while (Prompt(prompt, answer)) {
-      if (choices.empty()) return wxOK;
+      if (choices.empty()) return Answer::Yes;
       for (const Choice& choice : choices) {
         if (!answer.empty() && answer[0] == choice.word[0]) return choice.answer;
       }
     }
-    if (Interrupted()) return wxCANCEL;
+    if (Interrupted()) return Answer::Cancel;
   }
-  return AnswerByPolicy(message, caption, style);
+  return AnswerByPolicy(question, caption, message);
 }
 
-int CConsoleHost::AnswerByPolicy(const wxString& message, const wxString& caption, long style) {
+Answer CConsoleHost::AnswerByPolicy(Question question, const wxString& caption,
+                                    const wxString& message) {
   m_answeredByPolicy = true;
-  const bool yesNo = (style & wxYES_NO) != 0;
-  int answer = yesNo ? wxNO : ((style & wxCANCEL) != 0 ? wxCANCEL : wxOK);
+  const Buttons buttons = Find(question).buttons;
+  const Policy policy = Find(question).policy;
+  const bool canSkip = buttons == Buttons::kRetrySkipCancel;
+  Answer answer = buttons == Buttons::kYesNo ? Answer::No
+                  : buttons == Buttons::kOk  ? Answer::Yes
+                                             : Answer::Cancel;
   wxString why;
-  if (caption == RetryCaption()) {
+  if (policy == Policy::kOnError) {
     why = "-on-error";
-    const ErrorPolicy& policy = m_options.onError;
+    const ErrorPolicy& onError = m_options.onError;
     // Rounds of one module, whichever question a round asks (the failure, or the adapter
     // that is still not back).
     int& retries = m_retries[m_task];
-    if (policy.kind == ErrorPolicy::kRetry && !yesNo) {
-      // The main firmware's retry (OK or Cancel) starts with switching the unit off and on,
-      // which no option can do; a retry without it would talk to a unit still in the
-      // middle of the failed load.
-      answer = wxCANCEL;
+    if (onError.kind == ErrorPolicy::kRetry && !canSkip) {
+      // The main firmware's retry starts with switching the unit off and on, which no option
+      // can do; a retry without it would talk to a unit still in the middle of the failed
+      // load.
+      answer = Answer::Cancel;
       why = "-on-error retry cannot switch the unit off and on";
-    } else if (policy.kind == ErrorPolicy::kRetry && retries < policy.retries) {
+    } else if (onError.kind == ErrorPolicy::kRetry && retries < onError.retries) {
       ++retries;
-      answer = yesNo ? wxYES : wxOK;
-    } else if (policy.kind == ErrorPolicy::kSkip && yesNo) {
-      answer = wxNO;
+      answer = Answer::Yes;
+    } else if (onError.kind == ErrorPolicy::kSkip && canSkip) {
+      answer = Answer::No;
     } else {
       // The main firmware cannot be skipped: without it the unit does not start.
-      answer = wxCANCEL;
+      answer = Answer::Cancel;
     }
-  } else if (caption == wxGetTranslation("Restore User Settings") && yesNo) {
+  } else if (policy == Policy::kRestoreBackup) {
     why = "-restore-backup";
-    answer = m_options.restoreBackup ? wxYES : wxNO;
+    answer = m_options.restoreBackup ? Answer::Yes : Answer::No;
   }
   Print(wxString::Format("%s: %s", caption, FirstLine(message)));
-  Print(why.empty()
-            ? wxString::Format("  answered %s: nobody at a terminal to ask", AnswerName(answer))
-            : wxString::Format("  answered %s (%s)", AnswerName(answer), why));
+  Print(why.empty() ? wxString::Format("  answered %s: nobody at a terminal to ask",
+                                       AnswerName(answer, buttons))
+                    : wxString::Format("  answered %s (%s)", AnswerName(answer, buttons), why));
   return answer;
 }
 
@@ -365,8 +405,6 @@ void CConsoleHost::ShowText(const wxString& text) {
   Print("  " + last);
 }
 
-void CConsoleHost::ArmButton(const wxString& label) {
-  m_buttonPressed = label == wxGetTranslation("Start");
-}
+void CConsoleHost::ArmButton(CardButton button) { m_buttonPressed = button == CardButton::Start; }
 
 bool CConsoleHost::IsButtonPressed() { return m_buttonPressed; }

@@ -1,4 +1,4 @@
-// The console loader's step host: progress on the terminal (one line per module updated in
+// The console loader's run host: progress on the terminal (one line per module updated in
 // place when standard output is a terminal, plain lines otherwise), questions asked on the
 // terminal when standard input is one and otherwise answered by the options, and Ctrl-C,
 // which ends every wait and makes the routines stop between their blocks.
@@ -15,9 +15,9 @@
 #include "app/ConsoleOptions.h"
 #include "programmers/LumoraView.h"
 #include "programmers/TransferRate.h"
-#include "wizard/StepHost.h"
+#include "run/RunHost.h"
 
-class CConsoleHost : public CStepHost, public CLumoraView {
+class CConsoleHost : public CRunHost, public CLumoraView {
  public:
   // out: where progress, questions and the summary go; err: where errors go;
   // interactive: questions are read from standard input; liveProgress: out is a terminal,
@@ -45,8 +45,6 @@ class CConsoleHost : public CStepHost, public CLumoraView {
   void Summary(const wxString& text);
   // What stops the run or keeps its record from being written, on the error output.
   void Error(const wxString& text);
-  // A yes/no question: asked on the terminal, else answered with fallback (and said so).
-  bool Confirm(const wxString& question, bool fallback, const wxString& option);
 
   bool Pause(int milliseconds) override;
   bool IsClosing() override;
@@ -57,7 +55,9 @@ class CConsoleHost : public CStepHost, public CLumoraView {
   void SetPhase(int index) override;
   void ShowTimeLeft(int seconds) override;
   void ShowBytes(uint64_t sent, uint64_t total) override;
-  int Ask(const wxString& message, const wxString& caption, long style) override;
+  // Asked at the terminal, or answered by the option that answers the question (-on-error,
+  // -restore-backup, -lumora-start); the Lumora card's start is a plain yes or no.
+  Answer Ask(Question question, const QuestionFacts& facts) override;
   // After -on-error answered a retry, waits up to kAdapterWaitMs for the adapter, saying so.
   bool AwaitAdapter(const wxString& portName, const std::function<bool()>& reopen) override;
 
@@ -69,17 +69,19 @@ class CConsoleHost : public CStepHost, public CLumoraView {
   // The Lumora card's texts are printed; its Start button is pressed at once (the run asked
   // before it started the card); Ctrl-C is its Cancel.
   void ShowText(const wxString& text) override;
-  void ArmButton(const wxString& label) override;
+  void ArmButton(CardButton button) override;
   bool IsButtonPressed() override;
 
  private:
   using Clock = std::chrono::steady_clock;
 
   // The answer the options give to a question nobody can answer at the terminal.
-  int AnswerByPolicy(const wxString& message, const wxString& caption, long style);
+  Answer AnswerByPolicy(Question question, const wxString& caption, const wxString& message);
   // Writes prompt and reads one line from standard input, lower case; false at its end
   // (asking stops for the rest of the run) or on Ctrl-C.
   bool Prompt(const wxString& prompt, wxString& answer);
+  // A yes/no question: asked on the terminal, else answered with fallback (and said so).
+  bool Confirm(const wxString& question, bool fallback, const wxString& option);
   void DrawProgress(bool force);
   void ResetProgress();
   void EndProgressLine();

@@ -20,7 +20,7 @@
 #include "planning/PortList.h"
 #include "planning/RunReport.h"
 #include "planning/UpgradeSetup.h"
-#include "wizard/LoaderVersion.h"
+#include "run/LoaderVersion.h"
 
 namespace {
 

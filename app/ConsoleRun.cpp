@@ -5,24 +5,23 @@
 #include <wx/log.h>
 
 #include <algorithm>
-#include <iterator>
 #include <vector>
 
 #include "app/InputCheck.h"
 #include "planning/ComponentOffer.h"
-#include "planning/RunHistory.h"
+#include "planning/RecoveryHardware.h"
 #include "planning/RunReport.h"
+#include "planning/RunSummary.h"
 #include "planning/SettingsBackupOffer.h"
 #include "planning/UnitDetector.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/ModuleTransfer.h"
 #include "programmers/ProgrammerSequence.h"
-#include "programmers/ResultTexts.h"
-#include "wizard/StepSequence.h"
+#include "run/Failure.h"
 
 namespace {
 
-// RunProgrammers' and Redetect's "go on".
+// Redetect's "go on".
 constexpr int kGoOn = -1;
 
 // The boards "-hardware" names, and how a message calls each list.
@@ -55,9 +54,9 @@ int CConsoleRun::Run() {
   looking.Replace("<MODEL>", kModelFamily);
   m_host.Print(looking);
   CUnitDetector detector(m_setup, m_host);
-  const int target = detector.Run();
-  if (target == CUnitDetector::kStopped || CConsoleHost::Interrupted()) return Interrupted();
-  if (target == kNotFoundStep) {
+  const DetectOutcome outcome = detector.Run();
+  if (outcome == DetectOutcome::Stopped || CConsoleHost::Interrupted()) return Interrupted();
+  if (outcome == DetectOutcome::NotFound) {
     m_host.Error("No unit was found.");
     // The explanation is the not-found page's; the console shows no translations.
     if (!m_setup.m_notFoundReason.empty()) m_host.Error(ConsoleAdvice(m_setup.m_notFoundReason));
@@ -81,9 +80,7 @@ int CConsoleRun::Run() {
 
 bool CConsoleRun::ChooseRecoveryHardware() {
   CBuildInfo& selected = m_setup.m_selected;
-  // The recovery firmware reports its build; the boot loader reports nothing.
-  wxString model = m_setup.m_forcedModel;
-  if (model.empty() && m_setup.m_detectMode == DETECT_RECOVERY) model = selected.m_model;
+  const wxString model = RecoveryModel(m_setup);
   if (model.empty()) {
     wxLogMessage("recovery needs the model: none given");
     m_host.Error(wxString::Format(
@@ -96,7 +93,6 @@ bool CConsoleRun::ChooseRecoveryHardware() {
   // The configuration word goes into the main firmware as it is: a wrong one makes the unit
   // drive boards it does not have, so it is never guessed.
   wxString source;
-  UnitRecord record;
   if (m_options.configGiven || m_options.hardwareGiven) {
     wxString problem;
     if (!HardwareFromOptions(problem)) {
@@ -107,18 +103,7 @@ bool CConsoleRun::ChooseRecoveryHardware() {
     source = m_options.configGiven ? "given with -config" : "given with -hardware";
   } else if (m_setup.m_detectMode == DETECT_RECOVERY) {
     source = "as the unit's recovery firmware reports it";
-  } else if (FindUnfinishedMainRun(m_setup.m_portName, model, record) &&
-             selected.ParseConfig(wxString::Format("%08X", record.config)) &&
-             selected.ParseBuildKey(record.buildKey) && selected.SetDspFromConfig()) {
-    selected.m_config = record.config;
-    source = wxString::Format(
-        "from the run history: the run of %s on %s found serial number %s and did not finish "
-        "its main firmware",
-        record.start, record.port, record.serialNumber);
-    if (!record.settingsBackup.empty()) {
-      source << "; its user settings are kept in " << record.settingsBackup;
-    }
-  } else {
+  } else if (!RecoveryHardwareFromHistory(m_setup, model, source)) {
     wxLogMessage("recovery needs the hardware configuration: none given or recorded");
     m_host.Error(wxString::Format(
         "The unit on %s is %s and cannot say its hardware configuration, and the run history "
@@ -316,26 +301,14 @@ void CConsoleRun::PrintPlan() {
   }
 }
 
-bool CConsoleRun::ConfirmLumoraStart() {
-  return m_host.Confirm(
-      wxGetTranslation("To perform a Lumora/OSD upgrade you must have a Lumora USB stick image "
-                       "or the Lumora card must be connected to the Internet. If you want to "
-                       "use a USB stick please make sure it is connected now.") +
-          "\nStart the Lumora/OSD upgrade?",
-      m_options.lumoraStart, "-lumora-start");
-}
-
 int CConsoleRun::RunProgrammers() {
-  for (int id = 0; id < PROGRAMMER_COUNT;) {
+  for (int id = NextEnabledProgrammer(m_setup, -1); id < PROGRAMMER_COUNT;) {
     const ProgrammerEntry& entry = kProgrammers[id];
-    if (!entry.isEnabled(m_setup)) {
-      ++id;
-      continue;
-    }
-    if (entry.component == COMPONENT_LUMORA && !ConfirmLumoraStart()) {
+    if (entry.component == COMPONENT_LUMORA &&
+        m_host.Ask(Question::LumoraStart, QuestionFacts()) != Answer::Yes) {
       if (CConsoleHost::Interrupted()) return Interrupted();
       wxLogMessage("Lumora upgrade not started");
-      ++id;
+      id = NextEnabledProgrammer(m_setup, id);
       continue;
     }
     m_current = id;
@@ -349,12 +322,14 @@ int CConsoleRun::RunProgrammers() {
       break;
     }
     CModuleTransfer transfer(*m_setup.m_port, m_host);
-    const int target = RunProgrammer(entry, m_setup, transfer, &m_host);
+    const ProgrammerOutcome outcome = RunProgrammer(entry, m_setup, transfer, &m_host);
     if (entry.component == COMPONENT_MAIN && m_host.TransferStarted()) m_mainSent = true;
-    if (target == CModuleTransfer::kStopped || CConsoleHost::Interrupted()) return Interrupted();
+    if (CConsoleHost::Interrupted()) return Interrupted();
+    const NextStep next = AfterProgrammer(m_setup, id, outcome, true);
+    if (next.step == RunStep::Stopped) return Interrupted();
     m_current = -1;
-    if (target == kFinishedStep && !Recovered(entry)) break;
-    if (target == kFinishedStep) {
+    if (next.step == RunStep::Summary) break;
+    if (next.step == RunStep::Detect && m_setup.m_detectMode != DETECT_NORMAL) {
       // The unit runs its main firmware again: read it as a new run would, offer the settings
       // its cut load left on disk and load the rest, so one run brings it all back.
       m_setup.m_detectMode = DETECT_NORMAL;
@@ -364,27 +339,22 @@ int CConsoleRun::RunProgrammers() {
       m_host.BeginTask("Settings");
       OfferSettingsBackup(m_setup, m_host);
       if (CConsoleHost::Interrupted()) return Interrupted();
-    } else if (target == kDetectStep) {
+    } else if (next.step == RunStep::Detect) {
       const int status = Redetect("The main firmware changed the unit's build: reading it again.");
       if (status != kGoOn) return status;
     }
-    ++id;
+    id = NextEnabledProgrammer(m_setup, id);
   }
   return Summarize();
-}
-
-bool CConsoleRun::Recovered(const ProgrammerEntry& entry) const {
-  return entry.component == COMPONENT_MAIN && m_setup.m_mainProgrammed &&
-         m_setup.m_detectMode != DETECT_NORMAL && !m_setup.m_fromFile;
 }
 
 int CConsoleRun::Redetect(const wxString& why) {
   m_host.BeginTask("Detecting");
   m_host.Print(why);
   CUnitDetector detector(m_setup, m_host);
-  const int target = detector.Run();
-  if (target == CUnitDetector::kStopped || CConsoleHost::Interrupted()) return Interrupted();
-  if (target == kNotFoundStep) {
+  const DetectOutcome outcome = detector.Run();
+  if (outcome == DetectOutcome::Stopped || CConsoleHost::Interrupted()) return Interrupted();
+  if (outcome == DetectOutcome::NotFound) {
     m_host.Error("The unit did not answer after its main firmware was loaded.");
     Summarize();
     return kExitNoUnit;
@@ -401,68 +371,38 @@ int CConsoleRun::Redetect(const wxString& why) {
 int CConsoleRun::Summarize() {
   const CUpgradeSetup& s = m_setup;
   m_host.BeginTask(wxEmptyString);
-  bool allOk = true;
-  bool any = false;
-  for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
-    const wxString& result = s.m_result[kind];
-    if (!result.empty()) {
-      wxLogMessage("result: %s: %s", s.m_selected.GetComponentName(kind), result);
-    }
-    if (!s.m_load[kind] && !(kind == COMPONENT_MAIN && s.m_mainProgrammed)) continue;
-    any = true;
-    if (result != kResultOk) allOk = false;
-  }
+  const RunSummary summary = SummarizeRun(s);
+  summary.LogResults();
   WriteRecord();
-  const bool recovering = s.m_detectMode != DETECT_NORMAL;
-  if (recovering) {
-    m_host.Summary(
-        s.m_mainProgrammed
-            ? wxGetTranslation("Main firmware recovered successfully.  Please restart the "
-                               "process to load firmware for the other modules.")
-            : wxGetTranslation("A problem was encountered while attempting to recover the unit."));
-    if (!s.m_mainProgrammed && !s.m_failure[COMPONENT_MAIN].empty()) {
-      m_host.Summary("  Reason (from the log): " + s.m_failure[COMPONENT_MAIN]);
-    }
-    // Modules named besides the main firmware wait for the next run: not programmed.
-    if (!s.m_mainProgrammed) allOk = false;
-  } else if (!any) {
-    m_host.Summary(wxGetTranslation("No modules were selected to load."));
-  } else {
-    m_host.Summary(wxGetTranslation("Summary of results:"));
-    for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
-      if (!s.m_load[kind] && !(kind == COMPONENT_MAIN && s.m_mainProgrammed)) continue;
-      wxString line =
-          wxString::Format("  %-12s %s", s.m_selected.GetComponentName(kind),
-                           s.m_result[kind].empty() ? wxString("not loaded") : s.m_result[kind]);
-      if (s.m_result[kind] != kResultOk && !s.m_failure[kind].empty()) {
-        line << " (" << s.m_failure[kind] << ")";
-      }
+  m_host.Summary(summary.VerdictText());
+  if (summary.verdict == SummaryVerdict::RecoveryFailed && !s.m_failure[COMPONENT_MAIN].empty()) {
+    m_host.Summary("  Reason (from the log): " + s.m_failure[COMPONENT_MAIN]);
+  }
+  if (summary.verdict == SummaryVerdict::Results) {
+    for (const SummaryRow& row : summary.rows) {
+      wxString line = wxString::Format("  %-12s %s", row.name,
+                                       row.result.empty() ? wxString("not loaded") : row.result);
+      if (!row.failure.empty()) line << " (" << row.failure << ")";
       m_host.Summary(line);
     }
-    // A module loader the failed load started may still hold the unit's main controller.
-    const bool moduleFailed =
-        std::any_of(std::begin(s.m_result) + COMPONENT_MAIN + 1, std::end(s.m_result),
-                    [](const wxString& result) { return !result.empty() && result != kResultOk; });
-    if (moduleFailed) {
+    if (summary.moduleFailed) {
       m_host.Summary(
           "The unit may still run the loader of a module that failed: switch it off and on, "
           "then run loader-cli again to load that module.");
     }
   }
-  // Whatever was or was not loaded: a run that leaves settings off the unit is no success.
-  if (s.m_settingsNotRestored > 0) {
-    allOk = false;
-    m_host.Summary(
-        s.m_settingsBackupPath.empty()
-            ? wxString::Format("%zu user settings were not restored; no copy was kept.",
-                               s.m_settingsNotRestored)
-            : wxString::Format("%zu user settings were not restored; they are kept in %s",
-                               s.m_settingsNotRestored, s.m_settingsBackupPath));
+  if (summary.settingsNotRestored > 0) {
+    m_host.Summary(summary.settingsBackupPath.empty()
+                     ? wxString::Format("%zu user settings were not restored; no copy was kept.",
+                                        summary.settingsNotRestored)
+                     : wxString::Format("%zu user settings were not restored; they are kept in %s",
+                                        summary.settingsNotRestored, summary.settingsBackupPath));
   } else if (!BackupNote().empty()) {
     m_host.Summary(BackupNote());
   }
+  const bool recovering = s.m_detectMode != DETECT_NORMAL;
   if (!s.m_mainProgrammed && (recovering || m_mainSent)) m_host.Summary(MainIncompleteAdvice());
-  return allOk ? kExitOk : kExitModuleFailed;
+  return summary.success ? kExitOk : kExitModuleFailed;
 }
 
 wxString CConsoleRun::MainIncompleteAdvice() const {

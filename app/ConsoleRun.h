@@ -50,11 +50,6 @@ class CConsoleRun {
   // without working main firmware: says why, detects it again and chooses the remaining
   // components. Returns -1 to go on, or the exit status.
   int Redetect(const wxString& why);
-  // Whether entry was the main firmware, loaded into a unit found in its boot loader or
-  // recovery firmware (not from a file): the run then goes on as in normal operation.
-  bool Recovered(const ProgrammerEntry& entry) const;
-  // Asked before the Lumora card is started: the card needs its USB stick or the Internet.
-  bool ConfirmLumoraStart();
   // The results in the log and on the terminal, and the run's record; the exit status.
   int Summarize();
   // Ctrl-C: what state the unit is in and how to go on, and the run's record.

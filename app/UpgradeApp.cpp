@@ -14,13 +14,13 @@
 #include "app/KeyShortcuts.h"
 #include "app/MyLog.h"
 #include "app/RunLog.h"
-#include "app/Translations.h"
+#include "app/UpgradeDialog.h"
 #include "planning/CommandLineHelp.h"
 #include "planning/CommandLineHelpDialog.h"
+#include "run/LoaderVersion.h"
+#include "run/Translations.h"
 #include "wizard/AppIcon.h"
 #include "wizard/LicenseDialog.h"
-#include "wizard/LoaderVersion.h"
-#include "wizard/UpgradeDialog.h"
 #include "wizard/VersionsDialog.h"
 
 wxIMPLEMENT_APP_NO_MAIN(upgradeApp);

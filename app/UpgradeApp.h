@@ -6,7 +6,7 @@
 #include <wx/log.h>
 #include <wx/weakref.h>
 
-#include "wizard/UpgradeDialog.h"
+#include "app/UpgradeDialog.h"
 
 class wxEarlyLog;
 class wxMyLog;

@@ -27,17 +27,18 @@ wxWindow* CDetectStep::CreatePanel(wxWindow* parent) {
 void* CDetectStep::Entry() {
   CPanelHost host(*this, *m_simple);
   CUnitDetector detector(*m_setup, host);
-  const int target = detector.Run();
-  if (target == CUnitDetector::kStopped) return nullptr;
+  const DetectOutcome outcome = detector.Run();
+  if (outcome == DetectOutcome::Stopped) return nullptr;
   OfferSettingsBackup(*m_setup, host);
   // Where no hardware page follows, nobody is asked: the hardware is settled as detection
   // and the command line left it.
+  const int page = PageAfter(outcome);
   const bool pageAsks =
-      target == kSelectHardwareStep &&
+      page == kSelectHardwareStep &&
       (CSelectHardwareStep::IsShownFor(*m_setup) || CSelectLW82RConfigStep::IsShownFor(*m_setup));
-  if ((target == kSelectHardwareStep || target == kSelectUpgradeStep) && !pageAsks) {
+  if ((page == kSelectHardwareStep || page == kSelectUpgradeStep) && !pageAsks) {
     m_setup->SettleHardware();
   }
-  RequestStep(target);
+  RequestStep(page);
   return nullptr;
 }

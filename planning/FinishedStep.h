@@ -4,13 +4,20 @@
 
 #include "wizard/UpgradeStep.h"
 
+class wxStaticText;
+
 class CFinishedStep : public CUpgradeStep {
   wxDECLARE_DYNAMIC_CLASS(CFinishedStep);
 
  public:
-  // Also asks the dialog to close when a file was programmed with "-fast".
   wxWindow* CreatePanel(wxWindow* parent) override;
+  // Worker thread: the run's end. Writes its report, says when it could not, and asks the
+  // dialog to close when a file was programmed with "-fast".
+  void* Entry() override;
   int GetPreviousStep() override;
   bool CanGoBack() override;
   bool CanGoForward() override;
+
+ private:
+  wxStaticText* m_reportNote = nullptr;  // empty unless an unattended run's report failed
 };

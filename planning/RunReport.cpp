@@ -17,9 +17,9 @@
 
 #include "planning/ComponentOffer.h"
 #include "planning/UpgradeSetup.h"
+#include "run/LoaderVersion.h"
 #include "settings/SafeFiles.h"
 #include "settings/SettingsBackup.h"
-#include "wizard/LoaderVersion.h"
 
 namespace {
 
@@ -193,6 +193,11 @@ bool WriteRunReport(const CUpgradeSetup& setup, wxString& message) {
     ok = WriteReportFile(setup.m_reportPath, Dump(record, 2) + "\n", message);
   }
   return AppendHistory(Dump(record, -1) + "\n", message) && ok;
+}
+
+void WriteStoppedRunReport(const CUpgradeSetup& setup) {
+  wxString unread;
+  WriteRunReport(setup, unread);
 }
 
 wxString RunHistoryPath() {

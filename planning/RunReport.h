@@ -15,7 +15,8 @@
 //                                   (the unit's), version_loaded (the catalogue's; null for
 //                                   an image from a file; both "" for a component the
 //                                   selected hardware lacks), result (as the summary shows it,
-//                                   untranslated; "" when never attempted) and seconds
+//                                   untranslated; "Stopped" for a load the run's stop cut
+//                                   short; "" when never attempted) and seconds
 //                                   (first start of its programmer to its last result;
 //                                   null when it never got one)
 //   settings_backup                 the backup file that is kept, or null
@@ -32,9 +33,13 @@ constexpr const char* kReportToStandardOutput = "-";
 // The run history: JSON Lines, one run a line, in the settings backup folder.
 wxString RunHistoryPath();
 
-// Once at the end of a run (the summary of the wizard, the end of a console run): writes
-// the report to setup.m_reportPath when one was given, replacing the file whole, and
-// appends the record to the history. The end time is now. Each outcome goes to the log;
-// false when either file could not be written, and message then says, translated, which
-// file could not be written and why, one line each, for an error box or standard error.
+// Once at the end of a run (the wizard's summary, a load the wizard's closing stopped, the
+// end of a console run): writes the report to setup.m_reportPath when one was given,
+// replacing the file whole, and appends the record to the history. The end time is now.
+// Each outcome goes to the log; false when either file could not be written, and message
+// then says, translated, which file could not be written and why, one line each, for an
+// error box or standard error.
 bool WriteRunReport(const CUpgradeSetup& setup, wxString& message);
+// The same for a run the wizard's closing stopped: nobody is left to read a problem, which
+// the log keeps.
+void WriteStoppedRunReport(const CUpgradeSetup& setup);

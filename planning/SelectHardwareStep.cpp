@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "planning/RecoveryHardware.h"
 #include "planning/SelectHardwarePanel.h"
 #include "planning/SelectLW82RConfigStep.h"
 #include "planning/UpgradeSetup.h"
@@ -12,7 +13,8 @@
 wxIMPLEMENT_DYNAMIC_CLASS(CSelectHardwareStep, CUpgradeStep);
 
 namespace {
-// A unit in its boot loader cannot say what it is; the user picks, starting from this model.
+// A unit in its boot loader cannot say what it is; without "-model" the user picks, starting
+// from this model.
 const wxChar* const kRecoveryModel = wxT("Q82A");
 // Pixels of borders between the dialog and the instruction: a translation longer than the
 // dialog is wide wraps, and its last paragraph must still fit.
@@ -29,11 +31,14 @@ wxWindow* CSelectHardwareStep::CreatePanel(wxWindow* parent) {
   CBuildInfo& selected = m_setup->m_selected;
   m_hardwarePanel = new SelectHardwarePanel(parent, selected);
   const bool recovering = m_setup->m_detectMode != DETECT_NORMAL;
+  // The model "-model" gave, else the one the user starts from.
+  wxString recoveryModel = RecoveryModel(*m_setup);
+  if (recoveryModel.empty()) recoveryModel = kRecoveryModel;
   if (recovering) {
     m_hardwarePanel->m_instruction->SetLabel(wxGetTranslation(
         "A unit was found in recovery mode.\n\nPlease select the correct model and hardware "
         "components below and then press Next to attempt to recover the unit."));
-    selected.SetModel(kRecoveryModel);
+    selected.SetModel(recoveryModel);
   } else {
     m_hardwarePanel->m_instruction->SetLabel(wxGetTranslation(
         "Please make sure the correct hardware components of your unit are selected below and "
@@ -43,7 +48,7 @@ wxWindow* CSelectHardwareStep::CreatePanel(wxWindow* parent) {
   }
   m_hardwarePanel->m_instruction->Wrap(parent->GetClientSize().GetWidth() - kTextMargin);
   m_hardwarePanel->FillChoices();
-  if (recovering) m_hardwarePanel->m_model->SetStringSelection(kRecoveryModel);
+  if (recovering) m_hardwarePanel->m_model->SetStringSelection(recoveryModel);
   m_hardwarePanel->Layout();
   m_panel = m_hardwarePanel;
   return m_hardwarePanel;

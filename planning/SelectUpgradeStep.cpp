@@ -8,6 +8,7 @@
 #include "planning/ComponentOffer.h"
 #include "planning/SelectUpgradePanel.h"
 #include "planning/UpgradeSetup.h"
+#include "run/Question.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CSelectUpgradeStep, CUpgradeStep);
 
@@ -36,9 +37,7 @@ wxWindow* CSelectUpgradeStep::CreatePanel(wxWindow* parent) {
                   kind == COMPONENT_LUMORA ? wxT("*") : wxT(""));
   }
   if (offer.Row(COMPONENT_LUMORA).offered) {
-    panel.m_note->SetLabel(
-        wxGetTranslation("*To perform a Lumora/OSD upgrade you must have a Lumora USB stick "
-                         "image or the Lumora card must be connected to the Internet."));
+    panel.m_note->SetLabel("*" + LumoraNeedsText());
     panel.m_note->Wrap(parent->GetClientSize().GetWidth() - kNoteMargin);
   } else {
     panel.m_note->Hide();

@@ -1,15 +1,14 @@
 // The offer of settings left on disk by an interrupted main firmware load.
 #include "planning/SettingsBackupOffer.h"
 
-#include <wx/defs.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
 #include <vector>
 
 #include "planning/UpgradeSetup.h"
+#include "run/RunHost.h"
 #include "settings/SettingsBackup.h"
-#include "wizard/StepHost.h"
 
 namespace {
 
@@ -36,69 +35,35 @@ OfferedBackup NewestIntact(const CSettingsBackup& backup, const std::vector<wxSt
   return found;
 }
 
-wxString RestoreQuestion(const std::vector<wxString>& files, const OfferedBackup& offered) {
-  const wxString& path = files[offered.index];
-  const bool newest = offered.index + 1 == files.size();
-  wxString question;
-  if (newest) {
-    question = wxGetTranslation(
-        "The user settings of this <MODEL> were saved before an earlier main firmware load, "
-        "but were not restored to the unit:\n\n<FILE>");
-  } else {
-    // Its first line alone is what the console shows when nobody is there to answer, so it
-    // says that the copy offered is not the newest.
-    question = wxGetTranslation(
-        "The user settings of this <MODEL> were saved before an earlier main firmware load, "
-        "but were not restored to the unit; the newest copy is damaged, an older one is "
-        "intact.\n\nDamaged, kept as it is:\n<DAMAGED>\n<PROBLEM>\n\nIntact, older: settings "
-        "changed after it was saved go back to what they were then:\n<FILE>");
-    question.Replace("<DAMAGED>", files.back());
-    question.Replace("<PROBLEM>", offered.newestProblem);
-  }
-  question.Replace("<FILE>", path);
-  const size_t older = offered.index;
-  if (older > 0) {
-    question << "\n\n"
-             << wxString::Format(wxPLURAL("%zu older copy is kept in the same folder.",
-                                          "%zu older copies are kept in the same folder.", older),
-                                 older);
-  }
-  question << "\n\n"
-           << (newest ? wxGetTranslation("Restore them now?")
-                      : wxGetTranslation("Restore the older copy now?"));
-  return question;
-}
-
 }  // namespace
 
-void OfferSettingsBackup(CUpgradeSetup& setup, CStepHost& host) {
+void OfferSettingsBackup(CUpgradeSetup& setup, CRunHost& host) {
   if (setup.m_detectMode != DETECT_NORMAL || setup.m_serialNumber.empty() || !setup.m_port) return;
   const CSettingsBackup backup(setup.m_unit.m_model, setup.m_serialNumber);
   const std::vector<wxString> files = backup.List();
   if (files.empty()) return;
   wxLogMessage("found saved user settings in %s (%zu older)", files.back(), files.size() - 1);
   const OfferedBackup offered = NewestIntact(backup, files);
+  QuestionFacts facts;
+  facts.model = setup.ModelName();
 
   if (offered.index == files.size()) {
-    wxString message = wxGetTranslation(
-        "User settings of this <MODEL> were saved before an earlier main firmware load, but the "
-        "file is damaged and cannot be restored:\n\n<FILE>\n<PROBLEM>\n\nThe file is kept as "
-        "it is.");
-    message.Replace("<FILE>", files.back());
-    message.Replace("<PROBLEM>", offered.newestProblem);
-    host.Ask(setup.ExpandModel(message), wxGetTranslation("Restore User Settings"),
-             wxOK | wxICON_WARNING);
+    facts.file = files.back();
+    facts.problem = offered.newestProblem;
+    host.Ask(Question::BackupDamaged, facts);
     return;
   }
 
   const wxString& path = files[offered.index];
-  if (offered.index + 1 != files.size()) {
-    wxLogMessage("newest intact saved user settings are in %s", path);
-  }
-  const int answer =
-      host.Ask(setup.ExpandModel(RestoreQuestion(files, offered)),
-               wxGetTranslation("Restore User Settings"), wxYES_NO | wxICON_QUESTION);
-  if (answer != wxYES) {
+  const bool newest = offered.index + 1 == files.size();
+  if (!newest) wxLogMessage("newest intact saved user settings are in %s", path);
+  facts.file = path;
+  facts.damagedFile = files.back();
+  facts.problem = offered.newestProblem;
+  facts.older = offered.index;
+  const Answer answer =
+      host.Ask(newest ? Question::RestoreBackup : Question::RestoreOlderBackup, facts);
+  if (answer != Answer::Yes) {
     // The unit still lacks them: the run's summary and outcome say so, and where they are.
     wxLogMessage("saved user settings not restored");
     setup.m_settingsBackupPath = path;

@@ -3,10 +3,10 @@
 #pragma once
 
 class CUpgradeSetup;
-class CStepHost;
+class CRunHost;
 
 // Asks the user through host and, on Yes, restores the saved settings to the unit and
 // removes the file once they are in. Nothing happens when there is no such file. A damaged
 // newest file is named and kept; the newest intact one, older, is offered in its place. The
 // question is made here alone: the wizard shows it in a box, the console at the terminal.
-void OfferSettingsBackup(CUpgradeSetup& setup, CStepHost& host);
+void OfferSettingsBackup(CUpgradeSetup& setup, CRunHost& host);

@@ -11,9 +11,8 @@
 #include "planning/PortList.h"
 #include "planning/UpgradeSetup.h"
 #include "serial/RomBootLoader.h"
+#include "run/LongWait.h"
 #include "serial/UnitProtocol.h"
-#include "wizard/LongWait.h"
-#include "wizard/StepSequence.h"
 
 namespace {
 
@@ -63,12 +62,11 @@ const wxChar* const kVersionLogFormats[VERSION_COUNT] = {
 
 }  // namespace
 
-CUnitDetector::CUnitDetector(CUpgradeSetup& setup, CStepHost& host)
-    : m_setup(setup), m_host(host) {}
+CUnitDetector::CUnitDetector(CUpgradeSetup& setup, CRunHost& host) : m_setup(setup), m_host(host) {}
 
 CUnitDetector::~CUnitDetector() = default;
 
-int CUnitDetector::Run() {
+DetectOutcome CUnitDetector::Run() {
   CUpgradeSetup& setup = m_setup;
   if (setup.m_redetect) {
     const wxString model = setup.m_unit.m_model;
@@ -89,21 +87,21 @@ int CUnitDetector::Run() {
   }
   if (!setup.m_redetect || !setup.m_port || setup.m_port->LostDevice()) {
     if (!ProbePorts()) {
-      if (m_stopped) return kStopped;
+      if (m_stopped) return DetectOutcome::Stopped;
       wxLogMessage("no unit was found");
-      return kNotFoundStep;
+      return DetectOutcome::NotFound;
     }
   }
 
   ShowFoundText();
   if (setup.m_detectMode == DETECT_BOOT_LOADER) {
-    if (!WaitLong(kNoReadOutPauseMs)) return kStopped;
+    if (!WaitLong(kNoReadOutPauseMs)) return DetectOutcome::Stopped;
   } else if (setup.m_fromFile) {
     setup.m_unit.m_versions[VERSION_MAIN] = QueryValue(*setup.m_port, wxT("Main.Version"));
     if (setup.m_port->LostDevice()) return LoseUnit();
   } else {
     const ReadOutResult result = ReadOut();
-    if (result == ReadOutResult::kStopped) return kStopped;
+    if (result == ReadOutResult::kStopped) return DetectOutcome::Stopped;
     if (result == ReadOutResult::kLost) return LoseUnit();
   }
 
@@ -114,9 +112,9 @@ int CUnitDetector::Run() {
 
   if (setup.m_redetect) {
     setup.m_redetect = false;
-    return kSelectUpgradeStep;
+    return DetectOutcome::Redetected;
   }
-  return kSelectHardwareStep;
+  return DetectOutcome::Found;
 }
 
 bool CUnitDetector::ProbePorts() {
@@ -153,11 +151,11 @@ void CUnitDetector::ExplainNothingFound(const wxArrayString& names) {
   }
 }
 
-int CUnitDetector::LoseUnit() {
+DetectOutcome CUnitDetector::LoseUnit() {
   wxLogMessage("lost contact with the unit on %s while reading its versions", m_setup.m_portName);
   m_setup.m_notFoundReason = LostContactText(m_setup.m_portName);
   m_setup.m_port.reset();
-  return kNotFoundStep;
+  return DetectOutcome::NotFound;
 }
 
 void CUnitDetector::OpenCandidates(const wxArrayString& names) {
@@ -289,7 +287,7 @@ CUnitDetector::ReadOutResult CUnitDetector::ReadOut() {
       m_host.SetGauge(percent);
     }
     for (const VersionQuery& version : kVersionQueries) {
-      // A unit gone silent costs each query its time-out; a closing wizard stops here.
+      // A unit gone silent costs each query its time-out; a closing run stops here.
       if (!Wait(0)) return ReadOutResult::kStopped;
       unit.m_versions[version.slot] = query(version.key);
       if (port.LostDevice()) return ReadOutResult::kLost;

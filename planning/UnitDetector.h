@@ -10,25 +10,22 @@
 #include <vector>
 
 #include "planning/PortProblem.h"
+#include "run/RunHost.h"
+#include "run/RunOutcome.h"
 #include "serial/ComPort.h"
-#include "wizard/StepHost.h"
 
 class CUpgradeSetup;
 
 class CUnitDetector {
  public:
-  // Run's result when a Delay was cut short: no step is to be requested.
-  static constexpr int kStopped = -1;
-
   // host: its label shows the found text or the versions note, its gauge the power-on wait.
-  CUnitDetector(CUpgradeSetup& setup, CStepHost& host);
+  CUnitDetector(CUpgradeSetup& setup, CRunHost& host);
   ~CUnitDetector();
   CUnitDetector(const CUnitDetector&) = delete;
   CUnitDetector& operator=(const CUnitDetector&) = delete;
 
-  // The whole detection run; returns the step to request next: the not-found step, the
-  // hardware step or, after a re-detection, the component step; or kStopped.
-  int Run();
+  // The whole detection run.
+  DetectOutcome Run();
 
   // The port probe: true when a unit was found; m_port and m_portName then name its port.
   bool ProbePorts();
@@ -63,11 +60,11 @@ class CUnitDetector {
   // The not-found step's explanation of a probe that found nothing: set only when there
   // was no port to try or none of them opened.
   void ExplainNothingFound(const wxArrayString& names);
-  // The unit stopped answering: logs it, drops the port and returns the not-found step.
-  int LoseUnit();
+  // The unit stopped answering: logs it and drops the port.
+  DetectOutcome LoseUnit();
 
   CUpgradeSetup& m_setup;
-  CStepHost& m_host;
+  CRunHost& m_host;
   std::vector<Candidate> m_candidates;
   std::vector<PortFailure> m_openFailures;
   bool m_stopped = false;

@@ -5,7 +5,7 @@
 #include <wx/log.h>
 
 #include "planning/UpgradeSetup.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 
 namespace {
 
@@ -23,24 +23,24 @@ bool CDq34Programmer::Run() {
   // Without a whole header there is no payload length to speak of: refused before the
   // unit is touched.
   if (image == nullptr || length < kHeaderBytes) {
-    return Fail(wxString::Format("DQ34 image of %zu bytes is shorter than its %zu-byte header",
-                                 image == nullptr ? size_t{0} : length, kHeaderBytes),
-                kResultError);
+    return Fail(Failure::Image,
+                wxString::Format("DQ34 image of %zu bytes is shorter than its %zu-byte header",
+                                 image == nullptr ? size_t{0} : length, kHeaderBytes));
   }
   m_host.SetPhases({1.0});
 
   if (!DownloadLoader(BuiltinId::loader_dq34, kLoaderReady)) return false;
   m_port.Write(image, kHeaderBytes);
   if (!m_transfer.ExpectAck(kHeaderAckTimeoutMs)) {
-    return Fail("error initiating program mode", kResultError);
+    return Fail(Failure::ProgramMode);
   }
   if (!m_transfer.SendBlocks(image + kHeaderBytes, length - kHeaderBytes, kBlockBytes, kWindowBytes,
                              kBlockAckTimeoutMs)) {
-    return Fail("programming error", kResultProgramError);
+    return Fail(Failure::Transfer);
   }
   wxLogMessage("program OK");
   if (!m_transfer.ExpectAck(kVerifyTimeoutMs)) {
-    return Fail("checksum error", kResultChecksumError);
+    return Fail(Failure::Checksum);
   }
   wxLogMessage("checksum OK");
   return Succeed("DQ34 upgrade completed successfully",

@@ -8,8 +8,8 @@
 
 #include "catalogue/UpgradeDataDSP.h"
 #include "planning/UpgradeSetup.h"
-#include "programmers/ResultTexts.h"
 #include "programmers/TransferClock.h"
+#include "run/Failure.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ bool CDspProgrammer::Run(const CDspImageSet& set) {
   });
   // The board is not touched for a set it cannot take.
   if (n == 0 || n > 2 || missing || set.weights.size() != n + 1) {
-    return Fail("no DSP image to download", kResultError);
+    return Fail(Failure::Image, "no DSP image to download");
   }
 
   if (!DownloadLoader(BuiltinId::loader_dsp, kLoaderReady)) return false;
@@ -61,8 +61,8 @@ bool CDspProgrammer::Run(const CDspImageSet& set) {
   for (size_t i = 0; i < n; ++i) {
     m_host.SetPhase(static_cast<int>(i));
     if (!DownloadImage(set.images[i], checksums[i])) {
-      return Fail(wxString::Format("download error image %u", static_cast<unsigned>(i + 1)),
-                  kResultProgramError);
+      return Fail(Failure::Transfer,
+                  wxString::Format("download error image %u", static_cast<unsigned>(i + 1)));
     }
     wxLogMessage("download OK image %u", static_cast<unsigned>(i + 1));
   }
@@ -74,8 +74,8 @@ bool CDspProgrammer::Run(const CDspImageSet& set) {
   m_host.AnimateGauge(100, verifyMs);
   for (size_t i = 0; i < n; ++i) {
     if (!m_transfer.VerifyChecksum(checksums[i], 2 * verifyMs)) {
-      return Fail(wxString::Format("checksum error image %u", static_cast<unsigned>(i + 1)),
-                  kResultChecksumError);
+      return Fail(Failure::Checksum,
+                  wxString::Format("checksum error image %u", static_cast<unsigned>(i + 1)));
     }
     wxLogMessage("checksum OK image %u", static_cast<unsigned>(i + 1));
   }

@@ -6,7 +6,7 @@
 
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ bool CLcdProgrammer::Run() {
   const size_t size = m_setup.m_lcd.GetImageSize(0);
   const uint8_t* image = m_setup.m_lcd.GetImageData(0);
   if (image == nullptr || size == 0 || size % kBlockBytes != 0) {
-    return Fail(wxString::Format("LCD firmware image of %zu bytes cannot be sent", size),
-                kResultError);
+    return Fail(Failure::Image,
+                wxString::Format("LCD firmware image of %zu bytes cannot be sent", size));
   }
   size_t length = DownloadLength(image, size);
   if (length == 0) {

@@ -1,4 +1,4 @@
-// Step host and card view over the bridge of the Lumora step.
+// Run host and card view over the bridge of the Lumora step.
 #include "programmers/LumoraPanelHost.h"
 
 #include <algorithm>
@@ -24,8 +24,8 @@ void CLumoraPanelHost::SetPhase(int) {}
 
 void CLumoraPanelHost::ShowTimeLeft(int) {}
 
-int CLumoraPanelHost::Ask(const wxString& message, const wxString& caption, long style) {
-  return m_step.AskQuestion(message, caption, style);
+Answer CLumoraPanelHost::Ask(Question question, const QuestionFacts& facts) {
+  return m_step.AskQuestion(question, facts);
 }
 
 void CLumoraPanelHost::ShowText(const wxString& text) {
@@ -33,9 +33,9 @@ void CLumoraPanelHost::ShowText(const wxString& text) {
   m_step.LayoutWindow(&m_panel);
 }
 
-void CLumoraPanelHost::ArmButton(const wxString& label) {
+void CLumoraPanelHost::ArmButton(CardButton button) {
   m_panel.m_buttonPressed = false;
-  m_step.SetText(m_panel.m_startButton, label);
+  m_step.SetText(m_panel.m_startButton, CardButtonLabel(button));
   m_step.EnableControl(m_panel.m_startButton, true);
   m_step.LayoutWindow(&m_panel);
 }

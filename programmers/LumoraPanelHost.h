@@ -5,10 +5,10 @@
 
 #include "programmers/LumoraPanel.h"
 #include "programmers/LumoraView.h"
-#include "wizard/StepHost.h"
+#include "run/RunHost.h"
 #include "wizard/UpgradeStep.h"
 
-class CLumoraPanelHost : public CStepHost, public CLumoraView {
+class CLumoraPanelHost : public CRunHost, public CLumoraView {
  public:
   CLumoraPanelHost(CUpgradeStep& step, LumoraPanel& panel) : m_step(step), m_panel(panel) {}
 
@@ -22,10 +22,10 @@ class CLumoraPanelHost : public CStepHost, public CLumoraView {
   void SetPhases(const std::vector<double>& weights) override;
   void SetPhase(int index) override;
   void ShowTimeLeft(int seconds) override;
-  int Ask(const wxString& message, const wxString& caption, long style) override;
+  Answer Ask(Question question, const QuestionFacts& facts) override;
 
   void ShowText(const wxString& text) override;
-  void ArmButton(const wxString& label) override;
+  void ArmButton(CardButton button) override;
   bool IsButtonPressed() override;
 
  private:

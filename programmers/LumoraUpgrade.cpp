@@ -10,8 +10,9 @@
 #include "catalogue/FirmwareCatalogue.h"
 #include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
-#include "wizard/LongWait.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
+#include "run/LongWait.h"
+#include "run/Question.h"
 
 namespace {
 
@@ -89,26 +90,27 @@ bool CLumoraUpgrade::WaitForButton() {
   return true;
 }
 
+wxString CardButtonLabel(CardButton button) {
+  return button == CardButton::Start ? wxGetTranslation("Start") : wxGetTranslation("Cancel");
+}
+
 bool CLumoraUpgrade::Run() {
   wxLogMessage("start Lumora upgrade");
   m_setup.NoteComponentStarted(COMPONENT_LUMORA);
-  // Set first, so a wizard closed mid-way leaves it.
-  m_setup.SetResult(COMPONENT_LUMORA, kResultError);
+  // Set first, so an attempt that ends without a word from the card leaves it.
+  m_setup.SetResult(COMPONENT_LUMORA, FailureResult(Failure::NoAnswer));
   if (Attempt()) return true;
   // Again, so the component's time runs to the end of the failed attempt.
-  m_setup.SetResult(COMPONENT_LUMORA, kResultError);
+  m_setup.SetResult(COMPONENT_LUMORA, FailureResult(Failure::NoAnswer));
   return false;
 }
 
 bool CLumoraUpgrade::Attempt() {
-  ShowStatus(wxGetTranslation(
-                 "To perform a Lumora/OSD upgrade you must have a Lumora USB stick image or the "
-                 "Lumora card must be connected to the Internet. If you want to use a USB stick "
-                 "please make sure it is connected now. Press the Start button to initiate the "
-                 "Lumora upgrade."),
+  ShowStatus(LumoraNeedsText() + " " + LumoraStickText() + " " +
+                 wxGetTranslation("Press the Start button to initiate the Lumora upgrade."),
              false, true);
   m_view.SetGauge(0);
-  m_view.ArmButton(wxGetTranslation("Start"));
+  m_view.ArmButton(CardButton::Start);
   if (!WaitForButton()) return false;
 
   ShowStatus(wxGetTranslation("Initiating Lumora/OSD upgrade."), true, true);
@@ -117,7 +119,7 @@ bool CLumoraUpgrade::Attempt() {
   if (!m_host.Pause(LongWait(kCardStartMs))) return false;
   for (const uint8_t byte : kStartBytes) m_port.WriteByte(byte);
 
-  m_view.ArmButton(wxGetTranslation("Cancel"));
+  m_view.ArmButton(CardButton::Cancel);
   return FollowCard();
 }
 

@@ -66,7 +66,7 @@ class CLumoraUpgrade {
   CUpgradeSetup& m_setup;
   CModuleTransfer& m_transfer;
   CComPort& m_port;
-  CStepHost& m_host;
+  CRunHost& m_host;
   CLumoraView& m_view;
   wxString m_history;  // the status lines shown so far
 };

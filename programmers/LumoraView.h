@@ -5,6 +5,11 @@
 
 #include <wx/string.h>
 
+// What the one button does: first it starts the card's upgrade, then it cancels it.
+enum class CardButton { Start, Cancel };
+// Its label, translated.
+wxString CardButtonLabel(CardButton button);
+
 class CLumoraView {
  public:
   virtual ~CLumoraView() = default;
@@ -15,7 +20,7 @@ class CLumoraView {
   virtual void SetGauge(int percent) = 0;
   // Forgets an earlier press, then labels and enables the button, in that order, so a
   // press on the newly enabled button is never lost.
-  virtual void ArmButton(const wxString& label) = 0;
+  virtual void ArmButton(CardButton button) = 0;
   // True once the user pressed the armed button (which then disables itself). Any thread.
   virtual bool IsButtonPressed() = 0;
 };

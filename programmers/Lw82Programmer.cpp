@@ -6,7 +6,7 @@
 
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ bool CLw82Programmer::Run() {
   const size_t size = m_setup.m_lw82.GetImageSize(0);
   const uint8_t* image = m_setup.m_lw82.GetImageData(0);
   if (image == nullptr || size == 0) {
-    return Fail(wxString::Format("video firmware image of %zu bytes cannot be sent", size),
-                kResultError);
+    return Fail(Failure::Image,
+                wxString::Format("video firmware image of %zu bytes cannot be sent", size));
   }
   const uint32_t checksum = Crc32(image, size);
 

@@ -10,7 +10,7 @@
 
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 
 namespace {
 
@@ -31,9 +31,8 @@ bool CLw82rProgrammer::Run() {
   Begin("start HV9 upgrade");
   const uint8_t* image = m_setup.m_lw82r.GetImageData(0);
   if (image == nullptr || m_setup.m_lw82r.GetImageSize(0) != kImageBytes) {
-    return Fail(wxString::Format("video firmware image of %u bytes cannot be sent",
-                                 m_setup.m_lw82r.GetImageSize(0)),
-                kResultError);
+    return Fail(Failure::Image, wxString::Format("video firmware image of %u bytes cannot be sent",
+                                                 m_setup.m_lw82r.GetImageSize(0)));
   }
   // Computed once: both passes compare against the same image.
   const SectorChecksums expected = SectorCrcs(image);
@@ -45,7 +44,7 @@ bool CLw82rProgrammer::Run() {
   for (size_t i = 0; i < kSectorCount; ++i) {
     uint32_t current = 0;
     if (!m_transfer.ReadUInt32(current, kSectorChecksumTimeoutMs)) {
-      return Fail("error reading current checksums", kResultError);
+      return Fail(Failure::NoAnswer, "error reading current checksums");
     }
     flags[i] = current != expected[i] ? 1 : 0;
     count += flags[i];
@@ -57,7 +56,7 @@ bool CLw82rProgrammer::Run() {
   const size_t length = count * kSectorBytes;
   std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[length]);
   if (!packed) {
-    return Fail(wxString::Format("no memory for %u sector(s)", count), kResultError);
+    return Fail(Failure::Image, wxString::Format("no memory for %u sector(s)", count));
   }
   uint8_t* next = packed.get();
   for (size_t i = 0; i < kSectorCount; ++i) {
@@ -68,14 +67,14 @@ bool CLw82rProgrammer::Run() {
 
   m_port.Write(flags.data(), flags.size());
   if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
-    return Fail("error initiating program mode", kResultError);
+    return Fail(Failure::ProgramMode);
   }
   const bool sent =
       m_transfer.SendBlocks(packed.get(), length, kBlockBytes, kWindowBytes, kAckTimeoutMs);
   packed.reset();
-  if (!sent) return Fail("programming error", kResultProgramError);
+  if (!sent) return Fail(Failure::Transfer);
   wxLogMessage("program OK");
-  if (!CheckSectors(expected)) return Fail("checksum error", kResultChecksumError);
+  if (!CheckSectors(expected)) return Fail(Failure::Checksum);
   wxLogMessage("checksums OK");
   return Succeed("HV9 upgrade completed successfully",
                  wxGetTranslation("Video Firmware Loaded Successfully"));

@@ -12,12 +12,11 @@
 #include "data/BuiltinData.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
+#include "run/LongWait.h"
 #include "serial/RomBootLoader.h"
 #include "serial/UnitProtocol.h"
 #include "settings/SettingsBackup.h"
-#include "wizard/LongWait.h"
-#include "wizard/StepSequence.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ CMainProgrammer::CMainProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer
 
 bool CMainProgrammer::Pause(int milliseconds) { return m_host.Pause(milliseconds); }
 
-int CMainProgrammer::Run() {
+ProgrammerOutcome CMainProgrammer::Run() {
   const bool keepSettings = m_setup.m_detectMode == DETECT_NORMAL && !m_setup.m_fast;
   m_offeredBackupPath = m_setup.m_settingsBackupPath;
   m_ownBackupPath.clear();
@@ -50,54 +49,33 @@ int CMainProgrammer::Run() {
     wxLogMessage("start main upgrade");
     if (keepSettings) {
       const SettingsSaved saved = SaveSettings();
-      if (saved == SettingsSaved::kStopped) return CModuleTransfer::kStopped;
+      if (saved == SettingsSaved::kStopped) return ProgrammerOutcome::Stopped;
       if (saved == SettingsSaved::kRefused) {
-        m_setup.SetResult(COMPONENT_MAIN, kResultError);
-        return kFinishedStep;
+        Fail(Failure::Refused);
+        return ProgrammerOutcome::GiveUp;
       }
     }
     ok = RunUpgrade();
   }
   while (!ok) {
-    if (m_host.IsClosing()) return CModuleTransfer::kStopped;
-    const int answer =
-        m_port.LostDevice()
-            ? AskForAdapter()
-            : m_host.Ask(
-                  wxGetTranslation("An error has occurred loading the Main firmware.\n\n"
-                                   "Using the power switch at the back of the unit, turn off "
-                                   "the power, wait at least 5 seconds, turn the power back on, "
-                                   "and then wait at least another 5 seconds.  Press OK to retry."),
-                  wxGetTranslation("Firmware Load Error - Retry?"), wxOK | wxCANCEL | wxICON_ERROR);
-    if (m_host.IsClosing()) return CModuleTransfer::kStopped;
-    if (answer != wxOK) {
+    if (m_host.IsClosing()) return ProgrammerOutcome::Stopped;
+    const Answer answer = m_port.LostDevice() ? m_transfer.AskForAdapter(
+                                                    Question::AdapterGoneMain,
+                                                    Question::AdapterStillGoneMain, QuestionFacts())
+                                              : m_host.Ask(Question::RetryMain, QuestionFacts());
+    if (m_host.IsClosing()) return ProgrammerOutcome::Stopped;
+    if (answer != Answer::Yes) {
       wxLogMessage("retry canceled");
-      return kFinishedStep;
+      return ProgrammerOutcome::GiveUp;
     }
     wxLogMessage("retry selected");
     ok = RetryAfterPowerCycle();
   }
   m_setup.m_mainProgrammed = true;
-  if (!m_transfer.BreakAndSettle()) return CModuleTransfer::kStopped;
-  if (keepSettings && !RestoreSettings()) return CModuleTransfer::kStopped;
-  if (m_setup.m_detectMode != DETECT_NORMAL) return kFinishedStep;
-  return m_setup.m_redetect ? kDetectStep : STEP_NEXT;
-}
-
-int CMainProgrammer::AskForAdapter() {
-  // The load was cut: only a power cycle brings the unit back to its boot loader.
-  return m_transfer.AskForAdapter(
-      wxGetTranslation(
-          "The USB serial adapter on <PORT> was disconnected while loading the Main firmware."
-          "\n\nPlug it in again. Then, using the power switch at the back of the unit, turn off "
-          "the power, wait at least 5 seconds, turn the power back on, and then wait at least "
-          "another 5 seconds.  Press OK to retry."),
-      wxGetTranslation(
-          "The USB serial adapter of <PORT> is not connected.\n\nPlug it in again. Then, "
-          "using the power switch at the back of the unit, turn off the power, wait at least 5 "
-          "seconds, turn the power back on, and then wait at least another 5 seconds.  Press OK "
-          "to retry."),
-      wxOK | wxCANCEL | wxICON_ERROR, wxOK);
+  if (!m_transfer.BreakAndSettle()) return ProgrammerOutcome::Stopped;
+  if (keepSettings && !RestoreSettings()) return ProgrammerOutcome::Stopped;
+  return m_setup.m_redetect && m_setup.m_detectMode == DETECT_NORMAL ? ProgrammerOutcome::Redetect
+                                                                     : ProgrammerOutcome::Next;
 }
 
 CMainProgrammer::SettingsSaved CMainProgrammer::SaveSettings() {
@@ -131,26 +109,16 @@ CMainProgrammer::SettingsSaved CMainProgrammer::SaveSettings() {
     wxLogMessage("main upgrade not started: user settings not saved");
     return SettingsSaved::kRefused;
   }
-  wxString question;
-  if (read == SettingsRead::kWhole) {
-    question = wxGetTranslation(
-        "The unit's settings could not be saved to <FILE>: <REASON>.\n\nLoad the main firmware "
-        "anyway? The settings are then held only in memory until they are restored.");
-    question.Replace("<FILE>", path);
-  } else {
-    // No file holds them, and only the part that was read can go back.
-    question = wxGetTranslation(
-        "Only <COUNT> of the unit's <TOTAL> settings could be read: <REASON>.\n\nLoad the main "
-        "firmware anyway? The settings that were read are restored afterwards; the others go "
-        "back to their defaults.");
-    question.Replace("<COUNT>", wxString::Format("%zu", m_setup.m_settings.ReportedCount()));
-    question.Replace("<TOTAL>", wxString::Format("%zu", m_setup.m_settings.GetValues().size()));
-  }
-  question.Replace("<REASON>", wxGetTranslation(reason));
-  const int answer =
-      m_host.Ask(question, wxGetTranslation("User Settings Not Saved"), wxYES_NO | wxICON_WARNING);
+  // No file holds a cut read, and only the part that was read can go back.
+  QuestionFacts facts;
+  facts.file = path;
+  facts.reason = wxGetTranslation(reason);
+  facts.count = m_setup.m_settings.ReportedCount();
+  facts.total = m_setup.m_settings.GetValues().size();
+  const Answer answer = m_host.Ask(
+      read == SettingsRead::kWhole ? Question::SettingsNotSaved : Question::SettingsCut, facts);
   if (m_host.IsClosing()) return SettingsSaved::kStopped;
-  if (answer != wxYES) {
+  if (answer != Answer::Yes) {
     wxLogMessage("main upgrade not started: user settings not saved");
     return SettingsSaved::kRefused;
   }
@@ -212,13 +180,12 @@ bool CMainProgrammer::ProgramViaBootLoader() {
   } else {
     wxLogMessage("could not determine Renesas boot loader version");
   }
-  if (!chip.SetFastBitRate()) return Fail("error setting boot loader to 57600", kResultError);
+  if (!chip.SetFastBitRate()) return Fail(Failure::NoAnswer, "error setting boot loader to 57600");
   const BuiltinBlob id = GetBuiltin(BuiltinId::mcu_id_code);
   const CRomBootLoader::Status status = chip.CheckId(id.data, id.size);
   if (!status.IdVerified()) {
-    return Fail(
-        wxString::Format("read invalid boot loader status: %02X %02X", status.srd, status.srd1),
-        kResultError);
+    return Fail(Failure::NoAnswer, wxString::Format("read invalid boot loader status: %02X %02X",
+                                                    status.srd, status.srd1));
   }
   const BuiltinBlob program = GetBuiltin(BuiltinId::mcu_ram_program);
   chip.Download(program.data, program.size);
@@ -228,7 +195,7 @@ bool CMainProgrammer::ProgramViaBootLoader() {
   const BuiltinBlob loader = GetBuiltin(BuiltinId::loader_mcu);
   m_port.Write(loader.data, loader.size);
   if (!m_transfer.WaitForReady(kLoaderReadyAfterBootLoader, kLoaderReadyTimeoutMs)) {
-    return Fail("download boot loader error", kResultError);
+    return Fail(Failure::Loader);
   }
   wxLogMessage("download boot loader OK");
   return ProgramMain();
@@ -240,15 +207,15 @@ bool CMainProgrammer::RetryAfterPowerCycle() {
   if (m_host.IsClosing()) return false;
   m_port.SetBaudRate(kLoaderBaud);
   if (!m_transfer.QueryValue(wxT("Main.Model"), kQueryTimeoutMs).empty()) return RunUpgrade();
-  return Fail("no response from unit", kResultError);
+  return Fail(Failure::NoAnswer);
 }
 
 bool CMainProgrammer::ProgramMain() {
   const size_t length = m_setup.m_mcu.GetImageSize(0);
   const uint8_t* image = m_setup.m_mcu.GetImageData(0);
   if (image == nullptr || length == 0 || length % kBlockBytes != 0) {
-    return Fail(wxString::Format("main firmware image of %zu bytes cannot be sent", length),
-                kResultError);
+    return Fail(Failure::Image,
+                wxString::Format("main firmware image of %zu bytes cannot be sent", length));
   }
   const size_t blockCount = length / kBlockBytes;
 
@@ -275,9 +242,7 @@ bool CMainProgrammer::ProgramMain() {
   const size_t sendBytes = stopAfter * kBlockBytes;
   if (!m_transfer.SendBlocks(data + length - sendBytes, sendBytes, kBlockBytes, kWindowBytes,
                              kAckTimeoutMs, CModuleTransfer::BlockOrder::kTopDown)) {
-    // A closing wizard is no load error.
-    if (m_host.IsClosing()) return false;
-    return Fail("programming error", kResultProgramError);
+    return Fail(Failure::Transfer);
   }
   if (stopAfter < blockCount) {
     Pause(LongWait(kPagesStopPauseMs));
@@ -286,7 +251,7 @@ bool CMainProgrammer::ProgramMain() {
   wxLogMessage("program OK");
 
   if (!m_transfer.VerifyChecksum(Crc32(data, length), kChecksumTimeoutMs)) {
-    return Fail("checksum error", kResultChecksumError);
+    return Fail(Failure::Checksum);
   }
   wxLogMessage("checksum OK");
   return Succeed("main upgrade completed successfully",

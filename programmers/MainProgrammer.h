@@ -30,10 +30,11 @@ class CMainProgrammer : private CModuleProgrammer {
 
   CMainProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer);
 
-  // The whole step: settings saved, the attempts with the power-cycle question between
-  // them, settings restored. Returns the step to request next, or CModuleTransfer::kStopped
-  // when the wizard closed.
-  int Run();
+  // The whole load: settings saved, the attempts with the power-cycle question between
+  // them, settings restored. Redetect when the load changed the build of a unit in normal
+  // operation; Next also after a unit was brought back from its boot loader or recovery
+  // firmware.
+  ProgrammerOutcome Run();
 
   // The normal path: the unit's firmware takes the main-firmware loader.
   bool RunUpgrade();
@@ -50,12 +51,10 @@ class CMainProgrammer : private CModuleProgrammer {
   enum class SettingsSaved { kSaved, kRefused, kStopped };
 
   bool Pause(int milliseconds);
-  // The retry question after the adapter was pulled: plug it in, power-cycle the unit.
-  int AskForAdapter();
   // Reads the settings and writes the backup; when that fails, asks whether to load without
   // one (an automatic run does not). kSaved also when the user chose to go on without it.
   SettingsSaved SaveSettings();
-  // False when the wizard closed during the pause after it.
+  // False when the run closed during the pause after it.
   bool RestoreSettings();
 
   // The backup this run saved before loading (empty when none was written), and the one

@@ -5,7 +5,6 @@
 #include <wx/log.h>
 
 #include "planning/UpgradeSetup.h"
-#include "programmers/ResultTexts.h"
 
 CModuleProgrammer::CModuleProgrammer(CUpgradeSetup& setup, CModuleTransfer& transfer,
                                      ComponentKind component)
@@ -27,32 +26,35 @@ void CModuleProgrammer::Begin(const wxString& startLine) {
 bool CModuleProgrammer::DownloadLoader(BuiltinId loader, const wxChar* readyPattern) {
   const BuiltinBlob blob = GetBuiltin(loader);
   if (m_transfer.DownloadModuleLoader(blob.data, blob.size, readyPattern)) return true;
-  m_setup.m_failure[m_component] = "download boot loader error";
-  m_setup.SetResult(m_component, kResultError);
+  // The handshake has logged its own line.
+  Record(Failure::Loader, FailureLogLine(Failure::Loader));
   return false;
 }
 
 bool CModuleProgrammer::TransferImage(const uint8_t* image, size_t length, size_t blockBytes,
                                       size_t windowBytes, int ackTimeoutMs, uint32_t checksum) {
-  if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
-    return Fail("error initiating program mode", kResultError);
-  }
+  if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) return Fail(Failure::ProgramMode);
   if (!m_transfer.SendBlocks(image, length, blockBytes, windowBytes, ackTimeoutMs)) {
-    return Fail("programming error", kResultProgramError);
+    return Fail(Failure::Transfer);
   }
   wxLogMessage("program OK");
-  if (!m_transfer.VerifyChecksum(checksum, kChecksumTimeoutMs)) {
-    return Fail("checksum error", kResultChecksumError);
-  }
+  if (!m_transfer.VerifyChecksum(checksum, kChecksumTimeoutMs)) return Fail(Failure::Checksum);
   wxLogMessage("checksum OK");
   return true;
 }
 
-bool CModuleProgrammer::Fail(const wxString& logLine, const wxChar* result) {
-  wxLogMessage("%s", logLine);
-  m_setup.m_failure[m_component] = logLine;
-  m_setup.SetResult(m_component, result);
+bool CModuleProgrammer::Fail(Failure failure, const wxString& logLine) {
+  const wxString line = logLine.empty() ? FailureLogLine(failure) : logLine;
+  if (Record(failure, line) != Failure::Stopped && !line.empty()) wxLogMessage("%s", line);
   return false;
+}
+
+Failure CModuleProgrammer::Record(Failure failure, const wxString& logLine) {
+  // A load the run's stop cut short did not fail: it was stopped.
+  if (m_host.IsClosing()) failure = Failure::Stopped;
+  m_setup.m_failure[m_component] = failure == Failure::Stopped ? wxString() : logLine;
+  m_setup.SetResult(m_component, FailureResult(failure));
+  return failure;
 }
 
 bool CModuleProgrammer::Succeed(const wxString& logLine, const wxString& label) {

@@ -12,6 +12,7 @@
 #include "catalogue/BuildInfo.h"
 #include "data/BuiltinData.h"
 #include "programmers/ModuleTransfer.h"
+#include "run/Failure.h"
 
 class CUpgradeSetup;
 
@@ -38,8 +39,9 @@ class CModuleProgrammer {
   // checksum. Each failure is logged and recorded.
   bool TransferImage(const uint8_t* image, size_t length, size_t blockBytes, size_t windowBytes,
                      int ackTimeoutMs, uint32_t checksum);
-  // Logs logLine, records result; always false, for "return Fail(...)".
-  bool Fail(const wxString& logLine, const wxChar* result);
+  // Logs logLine (the failure's own line when empty) and records the failure; always false,
+  // for "return Fail(...)". While the run is closing, whatever went wrong is its stop.
+  bool Fail(Failure failure, const wxString& logLine = wxString());
   // Logs logLine, records "Program OK", shows label and fills the whole gauge, whichever
   // phase is current; always true.
   bool Succeed(const wxString& logLine, const wxString& label);
@@ -47,8 +49,12 @@ class CModuleProgrammer {
   CUpgradeSetup& m_setup;
   CModuleTransfer& m_transfer;
   CComPort& m_port;
-  CStepHost& m_host;
+  CRunHost& m_host;
 
  private:
+  // The failure's result text, and logLine as what the log says about it; returns the
+  // failure recorded, which is Stopped while the run is closing.
+  Failure Record(Failure failure, const wxString& logLine);
+
   ComponentKind m_component;
 };

@@ -8,9 +8,8 @@
 #include <algorithm>
 
 #include "programmers/TransferClock.h"
+#include "run/LongWait.h"
 #include "serial/UnitProtocol.h"
-#include "wizard/LongWait.h"
-#include "wizard/StepSequence.h"
 
 namespace {
 
@@ -26,74 +25,65 @@ int Percent(uint64_t done, uint64_t total) {
   return static_cast<int>(Wide{done} * 100 / total);
 }
 
-CModuleTransfer::CModuleTransfer(CComPort& port, CStepHost& host) : m_port(port), m_host(host) {}
+CModuleTransfer::CModuleTransfer(CComPort& port, CRunHost& host) : m_port(port), m_host(host) {}
 
-int CModuleTransfer::RunWithRetry(const wxString& moduleName, int nextStep,
-                                  const std::function<bool()>& runUpgrade) {
+ProgrammerOutcome CModuleTransfer::RunWithRetry(const wxString& moduleName,
+                                                const std::function<bool()>& runUpgrade) {
   for (;;) {
     const bool ok = runUpgrade();
     // A break cannot reach a unit whose adapter is gone: the question comes at once.
-    if (m_port.LostDevice() ? m_host.IsClosing() : !BreakAndSettle()) return kStopped;
-    if (ok) return nextStep;
+    if (m_port.LostDevice() ? m_host.IsClosing() : !BreakAndSettle()) {
+      return ProgrammerOutcome::Stopped;
+    }
+    if (ok) return ProgrammerOutcome::Next;
     // Bytes a failed attempt left behind would precede the next "Main.Upgrade=OK" and
     // fail the retry for no reason.
     m_port.Purge();
     const bool lost = m_port.LostDevice();
-    const int answer = lost ? AskAdapterRetry(moduleName) : AskRetry(moduleName);
-    if (m_host.IsClosing()) return kStopped;
-    if (answer == wxNO) return nextStep;
-    if (answer == wxCANCEL) return kFinishedStep;
+    const Answer answer = lost ? AskAdapterRetry(moduleName) : AskRetry(moduleName);
+    if (m_host.IsClosing()) return ProgrammerOutcome::Stopped;
+    if (answer == Answer::No) return ProgrammerOutcome::Next;
+    if (answer == Answer::Cancel) return ProgrammerOutcome::GiveUp;
     // An adapter plugged in again at once finds the unit still in the module's loader that
     // the pull cut off: the break it could not get before brings it back.
-    if (lost && !BreakAndSettle()) return kStopped;
+    if (lost && !BreakAndSettle()) return ProgrammerOutcome::Stopped;
   }
 }
 
-int CModuleTransfer::AskRetry(const wxString& moduleName) {
-  wxString message = wxGetTranslation(
-      "An error has occurred loading the <MODULE> firmware.  Do you want to retry?\n\n"
-      "Press Yes to retry.\nPress No to proceed to the next step.\n"
-      "Press Cancel to terminate remaining steps.");
-  message.Replace("<MODULE>", moduleName);
-  return LogRetryAnswer(m_host.Ask(message, wxGetTranslation("Firmware Load Error - Retry?"),
-                                   wxYES_NO | wxCANCEL | wxICON_ERROR));
+Answer CModuleTransfer::AskRetry(const wxString& moduleName) {
+  QuestionFacts facts;
+  facts.module = moduleName;
+  return LogRetryAnswer(m_host.Ask(Question::RetryModule, facts));
 }
 
-int CModuleTransfer::AskAdapterRetry(const wxString& moduleName) {
-  const wxString choices = wxGetTranslation(
-      "Press No to proceed to the next step.\nPress Cancel to terminate remaining steps.");
-  wxString question = wxGetTranslation(
-      "The USB serial adapter on <PORT> was disconnected while loading the <MODULE> firmware."
-      "\n\nPlug it in again, then press Yes to retry.");
-  wxString notBack = wxGetTranslation(
-      "The USB serial adapter of <PORT> is not connected.\n\nPlug it in, then press Yes to "
-      "retry.");
-  question.Replace("<MODULE>", moduleName);
-  return LogRetryAnswer(AskForAdapter(question + "\n" + choices, notBack + "\n" + choices,
-                                      wxYES_NO | wxCANCEL | wxICON_ERROR, wxYES));
+Answer CModuleTransfer::AskAdapterRetry(const wxString& moduleName) {
+  QuestionFacts facts;
+  facts.module = moduleName;
+  return LogRetryAnswer(
+      AskForAdapter(Question::AdapterGoneModule, Question::AdapterStillGoneModule, facts));
 }
 
-int CModuleTransfer::LogRetryAnswer(int answer) {
-  if (answer == wxYES) {
-    wxLogMessage("retry selected");
-  } else if (answer == wxNO) {
-    wxLogMessage("skip step selected");
-  } else {
-    wxLogMessage("terminate selected");
-    return wxCANCEL;
+Answer CModuleTransfer::LogRetryAnswer(Answer answer) {
+  switch (answer) {
+    case Answer::Yes:
+      wxLogMessage("retry selected");
+      break;
+    case Answer::No:
+      wxLogMessage("skip step selected");
+      break;
+    case Answer::Cancel:
+      wxLogMessage("terminate selected");
+      break;
   }
   return answer;
 }
 
-int CModuleTransfer::AskForAdapter(wxString question, wxString notBackQuestion, long style,
-                                   int retryAnswer) {
-  const wxString caption = wxGetTranslation("Firmware Load Error - Retry?");
-  question.Replace("<PORT>", m_port.GetPortName());
-  notBackQuestion.Replace("<PORT>", m_port.GetPortName());
+Answer CModuleTransfer::AskForAdapter(Question gone, Question stillGone, QuestionFacts facts) {
+  facts.port = m_port.GetPortName();
   // Each round waits for the user (or the host's own bounded wait for the adapter).
-  for (const wxString* asked = &question;; asked = &notBackQuestion) {
-    const int answer = m_host.Ask(*asked, caption, style);
-    if (answer != retryAnswer || m_host.IsClosing() ||
+  for (Question asked = gone;; asked = stillGone) {
+    const Answer answer = m_host.Ask(asked, facts);
+    if (answer != Answer::Yes || m_host.IsClosing() ||
         m_host.AwaitAdapter(m_port.GetPortName(), [this] { return m_port.Reopen(); })) {
       return answer;
     }
@@ -141,7 +131,7 @@ bool CModuleTransfer::SendBlocks(const uint8_t* data, size_t length, size_t bloc
   size_t outstanding = 0;
   bool ok = true;
   while (ok && sent < length) {
-    // A closing wizard waits for this worker; a long image must not hold it up.
+    // A closing run waits for this worker; a long image must not hold it up.
     if (m_host.IsClosing()) {
       ok = false;
       break;

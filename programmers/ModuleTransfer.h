@@ -1,7 +1,7 @@
 // The operations every module programmer is built from: the boot handshake that puts a
 // module loader into the unit, the windowed block transfer with "OK" acknowledgements,
 // checksum reads, big-endian writes, and the retry loop around a programming routine.
-// Window-free: it works on a port and a step host, on the step's worker thread.
+// Window-free: it works on a port and a run host, on the worker of the face that runs it.
 //
 // Contract shared by every operation:
 // - Time-outs are milliseconds, measured by the port per operation (serial/ComPort.h).
@@ -16,8 +16,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "run/RunHost.h"
+#include "run/RunOutcome.h"
 #include "serial/ComPort.h"
-#include "wizard/StepHost.h"
 
 class CModuleTransfer {
  public:
@@ -30,33 +31,28 @@ class CModuleTransfer {
   static constexpr int kBreakMs = 50;
   static constexpr int kSettleAfterBreakMs = 2000;
 
-  // RunWithRetry's result when the wizard closed: no step is to be requested.
-  static constexpr int kStopped = -1;
-
-  CModuleTransfer(CComPort& port, CStepHost& host);
+  CModuleTransfer(CComPort& port, CRunHost& host);
   CModuleTransfer(const CModuleTransfer&) = delete;
   CModuleTransfer& operator=(const CModuleTransfer&) = delete;
 
   CComPort& Port() { return m_port; }
-  CStepHost& Host() { return m_host; }
+  CRunHost& Host() { return m_host; }
 
   // Runs runUpgrade until it succeeds or the user gives up, with a break and a settling
-  // pause after every attempt and the retry question after a failure. Returns the step to
-  // request: nextStep after success or Skip, kFinishedStep after Cancel, kStopped
-  // when the wizard closed meanwhile. An attempt that lost the port's adapter gets the
-  // adapter's question instead (AskForAdapter), and a retry then runs on the port found.
-  int RunWithRetry(const wxString& moduleName, int nextStep,
-                   const std::function<bool()>& runUpgrade);
-  // The Retry / Skip / Cancel question for moduleName; logs the answer and returns
-  // wxYES, wxNO or wxCANCEL.
-  int AskRetry(const wxString& moduleName);
-  // The retry question after an attempt whose adapter was pulled: question (its "<PORT>"
-  // the port's name) asks the user to plug it in again. On retryAnswer the port is
-  // reopened where the adapter is now (CComPort::Reopen, through the host's AwaitAdapter);
-  // while the adapter is not back, notBackQuestion is asked instead. Returns the last
-  // answer, not logged.
-  int AskForAdapter(wxString question, wxString notBackQuestion, long style, int retryAnswer);
-  // A 50 ms break, then 2 s for the unit to settle. False when the wizard closed.
+  // pause after every attempt and the retry question after a failure. Next after success or
+  // Skip, GiveUp after Cancel, Stopped when the run closed meanwhile. An attempt that lost
+  // the port's adapter gets the adapter's question instead (AskForAdapter), and a retry then
+  // runs on the port found.
+  ProgrammerOutcome RunWithRetry(const wxString& moduleName,
+                                 const std::function<bool()>& runUpgrade);
+  // The Retry / Skip / Cancel question for moduleName; logs the answer.
+  Answer AskRetry(const wxString& moduleName);
+  // The retry question after an attempt whose adapter was pulled: gone asks the user to plug
+  // it in again (facts name this port). On Yes the port is reopened where the adapter is now
+  // (CComPort::Reopen, through the host's AwaitAdapter); while the adapter is not back,
+  // stillGone is asked instead. Returns the last answer, not logged.
+  Answer AskForAdapter(Question gone, Question stillGone, QuestionFacts facts);
+  // A 50 ms break, then 2 s for the unit to settle. False when the run closed.
   bool BreakAndSettle();
 
   // Puts a module's loader program into the unit: "Main.Upgrade=Boot", "Main.Upgrade=OK",
@@ -75,7 +71,7 @@ class CModuleTransfer {
   // windowBytes / blockSize blocks unacknowledged; each block is answered with "OK"
   // within ackTimeoutMs. Before each block the gauge shows the percentage sent of this
   // transfer and the time-left note is updated. False at the first missing or wrong
-  // acknowledgement, or once the wizard is closing; nothing is resent. Length 0 sends
+  // acknowledgement, or once the run is closing; nothing is resent. Length 0 sends
   // nothing and touches no gauge.
   bool SendBlocks(const uint8_t* data, size_t length, size_t blockSize, size_t windowBytes,
                   int ackTimeoutMs, BlockOrder order = BlockOrder::kUpward);
@@ -93,12 +89,12 @@ class CModuleTransfer {
 
  private:
   // AskForAdapter with the Retry / Skip / Cancel buttons; the answer is logged.
-  int AskAdapterRetry(const wxString& moduleName);
-  // Logs the answer to a Retry / Skip / Cancel question; returns it, Cancel for any other.
-  static int LogRetryAnswer(int answer);
+  Answer AskAdapterRetry(const wxString& moduleName);
+  // Logs the answer to a Retry / Skip / Cancel question; returns it.
+  static Answer LogRetryAnswer(Answer answer);
 
   CComPort& m_port;
-  CStepHost& m_host;
+  CRunHost& m_host;
 };
 
 // Integer percentage of done out of total without overflow for any size; 0 when total is 0.

@@ -16,7 +16,7 @@
 #include "programmers/Vxp1Programmer.h"
 #include "programmers/Vxp2Programmer.h"
 #include "programmers/Zp61Programmer.h"
-#include "wizard/StepSequence.h"
+#include "run/Failure.h"
 
 namespace {
 
@@ -96,14 +96,47 @@ const ProgrammerEntry kProgrammers[PROGRAMMER_COUNT] = {
      RunOnce<CVxp2Programmer>},
 };
 
-int RunProgrammer(const ProgrammerEntry& entry, CUpgradeSetup& setup, CModuleTransfer& transfer,
-                  CLumoraView* view) {
-  const int target =
-      entry.runUpgrade == nullptr
-          ? CMainProgrammer(setup, transfer).Run()
-          : transfer.RunWithRetry(wxGetTranslation(entry.moduleName), STEP_NEXT,
-                                  [&] { return entry.runUpgrade(setup, transfer, view); });
+ProgrammerOutcome RunProgrammer(const ProgrammerEntry& entry, CUpgradeSetup& setup,
+                                CModuleTransfer& transfer, CLumoraView* view) {
+  const ProgrammerOutcome outcome =
+      entry.runUpgrade == nullptr ? CMainProgrammer(setup, transfer).Run()
+                                  : transfer.RunWithRetry(wxGetTranslation(entry.moduleName), [&] {
+                                      return entry.runUpgrade(setup, transfer, view);
+                                    });
   // A retry may have found the adapter under another name.
   setup.m_portName = transfer.Port().GetPortName();
-  return target;
+  // The run's stop ends a load that is not done, also one the user was asked to retry.
+  if (outcome == ProgrammerOutcome::Stopped && setup.m_result[entry.component] != kResultOk) {
+    setup.SetResult(entry.component, FailureResult(Failure::Stopped));
+  }
+  return outcome;
+}
+
+int NextEnabledProgrammer(const CUpgradeSetup& setup, int after) {
+  int id = after + 1;
+  while (id < PROGRAMMER_COUNT && !kProgrammers[id].isEnabled(setup)) ++id;
+  return id;
+}
+
+NextStep AfterProgrammer(const CUpgradeSetup& setup, int done, ProgrammerOutcome outcome,
+                         bool recoveredGoesOn) {
+  switch (outcome) {
+    case ProgrammerOutcome::Stopped:
+      return {RunStep::Stopped, -1};
+    case ProgrammerOutcome::GiveUp:
+      return {RunStep::Summary, -1};
+    case ProgrammerOutcome::Redetect:
+      return {RunStep::Detect, -1};
+    case ProgrammerOutcome::Next:
+      break;
+  }
+  // Only the main firmware can go into a unit without working main firmware; once it is
+  // back, the unit is another one to the run.
+  if (kProgrammers[done].component == COMPONENT_MAIN && setup.m_detectMode != DETECT_NORMAL) {
+    const bool goOn = recoveredGoesOn && setup.m_mainProgrammed && !setup.m_fromFile;
+    return {goOn ? RunStep::Detect : RunStep::Summary, -1};
+  }
+  const int next = NextEnabledProgrammer(setup, done);
+  if (next == PROGRAMMER_COUNT) return {RunStep::Summary, -1};
+  return {RunStep::Programmer, next};
 }

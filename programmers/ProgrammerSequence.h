@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalogue/BuildInfo.h"
+#include "run/RunOutcome.h"
 
 class CUpgradeSetup;
 class CModuleTransfer;
@@ -20,7 +21,7 @@ struct ProgrammerEntry {
   bool (*runUpgrade)(CUpgradeSetup& setup, CModuleTransfer& transfer, CLumoraView* view);
 };
 
-// Indexes of the table; programmer i is the wizard's step kFirstProgrammerStep + i.
+// Indexes of the table, in the order the programmers run.
 enum ProgrammerId {
   PROGRAMMER_MAIN,
   PROGRAMMER_LCD,
@@ -37,8 +38,19 @@ enum ProgrammerId {
 
 extern const ProgrammerEntry kProgrammers[PROGRAMMER_COUNT];
 
-// Runs the programmer, retries included, on the transfer's port and host. Returns the step
-// to go on with: STEP_NEXT, kFinishedStep (the user gave up), kDetectStep (the main firmware
-// changed the build: detect again), or CModuleTransfer::kStopped when the run is closing.
-int RunProgrammer(const ProgrammerEntry& entry, CUpgradeSetup& setup, CModuleTransfer& transfer,
-                  CLumoraView* view);
+// Runs the programmer, retries included, on the transfer's port and host. A stop leaves the
+// component recorded as stopped unless it was loaded.
+ProgrammerOutcome RunProgrammer(const ProgrammerEntry& entry, CUpgradeSetup& setup,
+                                CModuleTransfer& transfer, CLumoraView* view);
+
+// The walk of the enabled programmers, the same for every face: what the run does after
+// programmer `done` ended with outcome.
+// recoveredGoesOn: a unit whose main firmware was just brought back from its boot loader or
+// recovery firmware (not from a file) is read again and the run goes on as in normal
+// operation (the console loader); otherwise the recovery ends the run (the wizard, which
+// asks for a restart).
+NextStep AfterProgrammer(const CUpgradeSetup& setup, int done, ProgrammerOutcome outcome,
+                         bool recoveredGoesOn);
+// The first programmer the plan enables after `after` (-1: from the first), or
+// PROGRAMMER_COUNT when none is left.
+int NextEnabledProgrammer(const CUpgradeSetup& setup, int after);

@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "planning/RunReport.h"
 #include "planning/UpgradeSetup.h"
 #include "wizard/SimplePanel.h"
 
@@ -27,7 +28,12 @@ void* CProgrammerStep::Entry() {
   }
   m_host = std::make_unique<CPanelHost>(*this, *m_simple);
   m_transfer = std::make_unique<CModuleTransfer>(*m_setup->m_port, *m_host);
-  const int target = RunProgrammer(m_entry, *m_setup, *m_transfer, nullptr);
-  if (target != CModuleTransfer::kStopped) RequestStep(target);
+  const ProgrammerOutcome outcome = RunProgrammer(m_entry, *m_setup, *m_transfer, nullptr);
+  const NextStep next = AfterProgrammer(*m_setup, m_id, outcome, false);
+  if (next.step == RunStep::Stopped) {
+    WriteStoppedRunReport(*m_setup);
+  } else {
+    RequestStep(PageAfter(next));
+  }
   return nullptr;
 }

@@ -22,9 +22,10 @@ class CProgrammerStep : public CUpgradeStep {
   void* Entry() override;
 
  protected:
-  explicit CProgrammerStep(const ProgrammerEntry& entry) : m_entry(entry) {}
+  explicit CProgrammerStep(int id) : m_id(id), m_entry(kProgrammers[id]) {}
 
  private:
+  const int m_id;  // in the programmer table
   const ProgrammerEntry& m_entry;
   SimplePanel* m_simple = nullptr;
   std::unique_ptr<CPanelHost> m_host;

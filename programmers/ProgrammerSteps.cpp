@@ -4,13 +4,13 @@
 #include "planning/UpgradeSetup.h"
 #include "programmers/ProgrammerStep.h"
 
-#define LOADER_PROGRAMMER_STEP(Class, id)          \
-  class Class : public CProgrammerStep {           \
-    wxDECLARE_DYNAMIC_CLASS(Class);                \
-                                                   \
-   public:                                         \
-    Class() : CProgrammerStep(kProgrammers[id]) {} \
-  };                                               \
+#define LOADER_PROGRAMMER_STEP(Class, id) \
+  class Class : public CProgrammerStep {  \
+    wxDECLARE_DYNAMIC_CLASS(Class);       \
+                                          \
+   public:                                \
+    Class() : CProgrammerStep(id) {}      \
+  };                                      \
   wxIMPLEMENT_DYNAMIC_CLASS(Class, CUpgradeStep)
 
 LOADER_PROGRAMMER_STEP(CUpgradeMCUStep, PROGRAMMER_MAIN);

@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "planning/RunReport.h"
 #include "planning/UpgradeSetup.h"
 #include "programmers/LumoraPanel.h"
 #include "programmers/ProgrammerSequence.h"
@@ -38,7 +39,12 @@ void* CUpgradeLumoraStep::Entry() {
   }
   m_host = std::make_unique<CLumoraPanelHost>(*this, *m_lumora);
   m_transfer = std::make_unique<CModuleTransfer>(*m_setup->m_port, *m_host);
-  const int target = RunProgrammer(Lumora(), *m_setup, *m_transfer, m_host.get());
-  if (target != CModuleTransfer::kStopped) RequestStep(target);
+  const ProgrammerOutcome outcome = RunProgrammer(Lumora(), *m_setup, *m_transfer, m_host.get());
+  const NextStep next = AfterProgrammer(*m_setup, PROGRAMMER_LUMORA, outcome, false);
+  if (next.step == RunStep::Stopped) {
+    WriteStoppedRunReport(*m_setup);
+  } else {
+    RequestStep(PageAfter(next));
+  }
   return nullptr;
 }

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "planning/UpgradeSetup.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 
 namespace {
 
@@ -29,13 +29,13 @@ bool CVxp1Programmer::Run() {
   m_host.SetPhase(kPhaseStart);
   m_host.AnimateGauge(100, kStartGlideMs);
   if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
-    return Fail("error initiating program mode", kResultError);
+    return Fail(Failure::ProgramMode);
   }
-  if (!m_transfer.ExpectAck(kEraseTimeoutMs)) return Fail("error erasing flash", kResultEraseError);
+  if (!m_transfer.ExpectAck(kEraseTimeoutMs)) return Fail(Failure::Erase);
 
   m_host.SetPhase(kPhaseTransfer);
   if (!m_transfer.SendBlocks(image, length, kBlockBytes, kWindowBytes, kAckTimeoutMs)) {
-    return Fail("programming error", kResultProgramError);
+    return Fail(Failure::Transfer);
   }
   wxLogMessage("program OK");
   m_host.SetPhase(kPhaseVerify);
@@ -50,7 +50,7 @@ bool CVxp1Programmer::Run() {
     uint8_t reply[2] = {0, 0};
     if (!m_port.Read(reply, sizeof reply, kReplyTimeoutMs) || reply[0] != kReplyLead ||
         reply[1] != sum) {
-      Fail("checksum error", kResultChecksumError);
+      Fail(Failure::Checksum);
       verified = false;
     }
     if (m_host.IsClosing()) return false;

@@ -8,7 +8,7 @@
 
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 
 namespace {
 
@@ -27,18 +27,18 @@ bool CVxp2Programmer::CheckParts() {
   // Files can hold anything; the module is not touched for parts it cannot take.
   if (m_size[kSerialDriver] == 0 || m_size[kParallelDriver] == 0) {
     m_host.SetLabel(wxGetTranslation("A VXP device driver file is empty."));
-    return Fail(wxString::Format("empty device driver: serial %u bytes, parallel %u bytes",
-                                 m_size[kSerialDriver], m_size[kParallelDriver]),
-                kResultError);
+    return Fail(Failure::Image,
+                wxString::Format("empty device driver: serial %u bytes, parallel %u bytes",
+                                 m_size[kSerialDriver], m_size[kParallelDriver]));
   }
   // The head is sent on its own after the rest, so the image must hold a whole head.
   if (m_size[kParallelFlash] < kParallelHeadBytes) {
     m_host.SetLabel(wxString::Format(
         wxGetTranslation("The VXP parallel flash image is shorter than %zu bytes."),
         kParallelHeadBytes));
-    return Fail(wxString::Format("parallel flash image of %u bytes is shorter than %zu bytes",
-                                 m_size[kParallelFlash], kParallelHeadBytes),
-                kResultError);
+    return Fail(Failure::Image,
+                wxString::Format("parallel flash image of %u bytes is shorter than %zu bytes",
+                                 m_size[kParallelFlash], kParallelHeadBytes));
   }
   return true;
 }
@@ -46,7 +46,7 @@ bool CVxp2Programmer::CheckParts() {
 bool CVxp2Programmer::SendDriver(int part, const char* failureLine) {
   m_transfer.WriteUInt32(m_size[part]);
   m_port.Write(m_data[part], m_size[part]);
-  if (!m_transfer.ExpectAck(kDriverTimeoutMs)) return Fail(failureLine, kResultError);
+  if (!m_transfer.ExpectAck(kDriverTimeoutMs)) return Fail(Failure::NoAnswer, failureLine);
   return true;
 }
 
@@ -59,7 +59,7 @@ bool CVxp2Programmer::Run() {
   m_host.SetPhase(kPhaseStart);
   m_host.AnimateGauge(100, kStartGlideMs);
   if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
-    return Fail("error initiating program mode", kResultError);
+    return Fail(Failure::ProgramMode);
   }
 
   wxLogMessage("sending serial device driver");
@@ -69,19 +69,19 @@ bool CVxp2Programmer::Run() {
   m_host.SetPhase(kPhaseSerialFlash);
   if (!m_transfer.SendBlocks(m_data[kSerialFlash], m_size[kSerialFlash], kBlockBytes, kWindowBytes,
                              kSerialAckTimeoutMs)) {
-    return Fail("programming error", kResultProgramError);
+    return Fail(Failure::Transfer);
   }
   wxLogMessage("program OK");
   m_host.SetPhase(kPhaseSerialVerify);
   m_host.AnimateGauge(100, kSerialVerifyGlideMs);
   if (!m_transfer.VerifyChecksum(Crc32(m_data[kSerialFlash], m_size[kSerialFlash]),
                                  kChecksumTimeoutMs)) {
-    return Fail("checksum error", kResultChecksumError);
+    return Fail(Failure::Checksum);
   }
   wxLogMessage("checksum OK");
 
   if (!m_transfer.ExpectAck(kProgramModeTimeoutMs)) {
-    return Fail("error initiating program mode", kResultError);
+    return Fail(Failure::ProgramMode);
   }
   wxLogMessage("sending parallel device driver");
   if (!SendDriver(kParallelDriver, "error loading parallel device driver")) return false;
@@ -97,12 +97,12 @@ bool CVxp2Programmer::Run() {
     sent = m_transfer.SendBlocks(parallel, kParallelHeadBytes, kBlockBytes, kWindowBytes,
                                  kHeadAckTimeoutMs);
   }
-  if (!sent) return Fail("programming error", kResultProgramError);
+  if (!sent) return Fail(Failure::Transfer);
   wxLogMessage("program OK");
   m_host.SetPhase(kPhaseParallelVerify);
   m_host.AnimateGauge(100, kParallelVerifyGlideMs);
   if (!m_transfer.VerifyChecksum(Crc32(parallel, size), kChecksumTimeoutMs)) {
-    return Fail("checksum error", kResultChecksumError);
+    return Fail(Failure::Checksum);
   }
   wxLogMessage("checksum OK");
   return Succeed("ZP41 VXP upgrade completed successfully",

@@ -8,7 +8,7 @@
 
 #include "planning/UpgradeSetup.h"
 #include "programmers/Crc32.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ bool CZp61Programmer::Run() {
   // module would be told to skip everything and the load reported as done.
   if (total == 0) {
     m_host.SetLabel(wxGetTranslation("There is no video module image to program."));
-    return Fail("nothing to program: all three sections are empty", kResultError);
+    return Fail(Failure::Image, "nothing to program: all three sections are empty");
   }
   std::vector<double> weights;
   for (const uint32_t s : size) weights.push_back(s / total);
@@ -49,7 +49,7 @@ bool CZp61Programmer::Run() {
 
   if (!DownloadLoader(BuiltinId::loader_zp61, kLoaderReady)) return false;
   if (!m_port.ScanForBytes(kBoot, sizeof kBoot, kBootByteTimeoutMs)) {
-    return Fail("error starting upgrade", kResultError);
+    return Fail(Failure::NoAnswer, "error starting upgrade");
   }
   for (int i = 0; i < kSectionCount; ++i) {
     m_host.SetPhase(i);
@@ -63,9 +63,9 @@ bool CZp61Programmer::ProgramSection(const Section& section, const uint8_t* data
   const wxString name = section.name;
   m_transfer.WriteUInt32(size);
   if (!m_transfer.ExpectAck(kEraseTimeoutMs)) {
-    return Fail(wxString::Format(
-                    size != 0 ? "%s: error erasing flash" : "%s: error skipping section", name),
-                kResultProgramError);
+    return Fail(Failure::Transfer,
+                wxString::Format(
+                    size != 0 ? "%s: error erasing flash" : "%s: error skipping section", name));
   }
   if (size == 0) {
     wxLogMessage("%s: skipping", name);
@@ -73,11 +73,11 @@ bool CZp61Programmer::ProgramSection(const Section& section, const uint8_t* data
   }
   wxLogMessage("%s: start program", name);
   if (!m_transfer.SendBlocks(data, size, section.blockBytes, kWindowBytes, kAckTimeoutMs)) {
-    return Fail(wxString::Format("%s: programming error", name), kResultProgramError);
+    return Fail(Failure::Transfer, wxString::Format("%s: programming error", name));
   }
   wxLogMessage("%s: program OK", name);
   if (!m_transfer.VerifyChecksum(Crc32(data, size), kChecksumTimeoutMs)) {
-    return Fail(wxString::Format("%s: checksum error", name), kResultChecksumError);
+    return Fail(Failure::Checksum, wxString::Format("%s: checksum error", name));
   }
   wxLogMessage("%s: checksum OK", name);
   return true;

@@ -78,6 +78,11 @@ void CSimUnit::SetBaudCheck(bool on) { m_baudCheck = on; }
 
 bool CSimUnit::IsHungUp() const { return m_hungUp; }
 
+bool CSimUnit::IsLineClosed() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return !m_pty.IsOpen();
+}
+
 void CSimUnit::Send(const std::string& bytes, Clock::duration delay) {
   SendAt(bytes, Clock::now() + delay);
 }

@@ -100,6 +100,8 @@ class CSimUnit : public CSimLink {
   // rate than the active piece listens at count as garbage to that piece.
   void SetBaudCheck(bool on);
   bool IsHungUp() const;
+  // True once the master side is closed: the transcript says a hang-up just before it.
+  bool IsLineClosed() const;
   // Not the service thread: plugs the pulled adapter in again, under a new slave path,
   // and returns that path once the unit serves on it; empty when the unit was not
   // unplugged or no new line could be opened. Everything else of the unit is as it was.

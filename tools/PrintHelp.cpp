@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "app/ConsoleOptions.h"
-#include "app/Translations.h"
 #include "planning/CommandLineHelp.h"
-#include "wizard/LoaderVersion.h"
+#include "run/LoaderVersion.h"
+#include "run/Translations.h"
 
 int main(int argc, char** argv) {
   wxInitializer toolkit;

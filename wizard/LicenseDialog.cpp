@@ -4,7 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/translation.h>
 
-#include "app/Translations.h"
+#include "run/Translations.h"
 
 namespace {
 constexpr int kBorder = 5;                    // pixels around each control

@@ -1,4 +1,4 @@
-// Step host over the bridge of a step with a SimplePanel.
+// Run host over the bridge of a step with a SimplePanel.
 #include "wizard/PanelHost.h"
 
 #include <wx/intl.h>
@@ -44,6 +44,6 @@ void CPanelHost::ShowTimeLeft(int seconds) {
   m_step.LayoutWindow(&m_panel);
 }
 
-int CPanelHost::Ask(const wxString& message, const wxString& caption, long style) {
-  return m_step.AskQuestion(message, caption, style);
+Answer CPanelHost::Ask(Question question, const QuestionFacts& facts) {
+  return m_step.AskQuestion(question, facts);
 }

@@ -1,12 +1,12 @@
-// The step host of the working steps: carries a routine's waits, questions and panel
+// The run host of the working steps: carries a routine's waits, questions and panel
 // changes through the step's bridge to its SimplePanel.
 #pragma once
 
+#include "run/RunHost.h"
 #include "wizard/SimplePanel.h"
-#include "wizard/StepHost.h"
 #include "wizard/UpgradeStep.h"
 
-class CPanelHost : public CStepHost {
+class CPanelHost : public CRunHost {
  public:
   CPanelHost(CUpgradeStep& step, SimplePanel& panel) : m_step(step), m_panel(panel) {}
 
@@ -18,7 +18,7 @@ class CPanelHost : public CStepHost {
   void SetPhases(const std::vector<double>& weights) override;
   void SetPhase(int index) override;
   void ShowTimeLeft(int seconds) override;
-  int Ask(const wxString& message, const wxString& caption, long style) override;
+  Answer Ask(Question question, const QuestionFacts& facts) override;
 
  private:
   CUpgradeStep& m_step;

@@ -51,3 +51,31 @@ wxString ExitQuestion(int index) {
   }
   return question;
 }
+
+int PageAfter(DetectOutcome outcome) {
+  switch (outcome) {
+    case DetectOutcome::Found:
+      return kSelectHardwareStep;
+    case DetectOutcome::Redetected:
+      return kSelectUpgradeStep;
+    case DetectOutcome::NotFound:
+      return kNotFoundStep;
+    case DetectOutcome::Stopped:
+      break;
+  }
+  return -1;
+}
+
+int PageAfter(const NextStep& next) {
+  switch (next.step) {
+    case RunStep::Programmer:
+      return kFirstProgrammerStep + next.programmer;
+    case RunStep::Detect:
+      return kDetectStep;
+    case RunStep::Summary:
+      return kFinishedStep;
+    case RunStep::Stopped:
+      break;
+  }
+  return -1;
+}

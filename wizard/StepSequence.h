@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "run/RunOutcome.h"
+
 constexpr int kStepCount = 18;
 // Targets beyond the absolute indexes 0..17 (18 is not used).
 constexpr int STEP_NEXT = 19;
@@ -18,6 +20,7 @@ constexpr int kDetectStep = 2;
 constexpr int kNotFoundStep = 3;
 constexpr int kSelectHardwareStep = 4;
 constexpr int kSelectUpgradeStep = 6;
+// Programmer i of the programmer table is the step kFirstProgrammerStep + i.
 constexpr int kFirstProgrammerStep = 7;
 constexpr int kLastProgrammerStep = 16;
 constexpr int kFinishedStep = 17;
@@ -37,3 +40,8 @@ int WalkSteps(int current, int target, const std::function<bool(int index)>& try
 // The question asked before the wizard closes on the given step, empty when it closes
 // without asking (welcome, port choice, summary, or no step).
 wxString ExitQuestion(int index);
+
+// The one table from a run's outcomes to the pages that show what follows: detection's
+// (none for Stopped: -1) and the programmer walk's.
+int PageAfter(DetectOutcome outcome);
+int PageAfter(const NextStep& next);

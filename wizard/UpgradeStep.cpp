@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "wizard/GaugeEx.h"
+#include "wizard/QuestionBoxes.h"
 
 wxDEFINE_EVENT(EVT_SET_LABEL, wxCommandEvent);
 wxDEFINE_EVENT(EVT_SET_GAUGE, wxCommandEvent);
@@ -155,6 +156,11 @@ int CUpgradeStep::AskQuestion(const wxString& message, const wxString& caption, 
   m_changed.wait(lock, [this] { return m_questionAnswered || m_cancelled; });
   m_questionPending = false;
   return m_questionAnswered ? m_answer : wxCANCEL;
+}
+
+Answer CUpgradeStep::AskQuestion(Question question, const QuestionFacts& facts) {
+  return AnswerFromBox(AskQuestion(QuestionText(question, facts), QuestionCaption(question),
+                                   QuestionBoxStyle(question)));
 }
 
 void CUpgradeStep::ShowPendingQuestion() {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "run/Question.h"
 #include "wizard/StepSequence.h"
 
 class CUpgradeSetup;
@@ -89,6 +90,8 @@ class CUpgradeStep : public wxObject, public wxThread {
   // From the worker the box is shown on the GUI thread while the worker waits; when the
   // wizard closes meanwhile the wait ends with wxCANCEL.
   int AskQuestion(const wxString& message, const wxString& caption, long style);
+  // A run's question in its message box (wizard/QuestionBoxes.h), as AskQuestion.
+  Answer AskQuestion(Question question, const QuestionFacts& facts);
   // Worker thread: pauses for the given time; false when the wizard started closing, in
   // which case the pause ends early.
   bool PauseFor(int milliseconds);

@@ -6,7 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "wizard/LoaderVersion.h"
+#include "run/LoaderVersion.h"
 
 namespace {
 constexpr int kBorder = 5;                      // pixels around each control

@@ -23,7 +23,7 @@ constexpr double kWaitMs = 600;  // 500 ms after the breaks, 100 ms for the answ
 constexpr double kSettleAfterOpenMs = 100;
 constexpr double kBootLoaderSearchMs = 2 * (16 * 20 + 100) + 2000;
 
-class SleepingHost : public CStepHost {
+class SleepingHost : public CRunHost {
  public:
   bool Pause(int milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -36,7 +36,7 @@ class SleepingHost : public CStepHost {
   void SetPhases(const std::vector<double>&) override {}
   void SetPhase(int) override {}
   void ShowTimeLeft(int) override {}
-  int Ask(const wxString&, const wxString&, long) override { return wxCANCEL; }
+  Answer Ask(Question, const QuestionFacts&) override { return Answer::Cancel; }
 };
 
 struct Bench {

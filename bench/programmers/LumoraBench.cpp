@@ -14,10 +14,10 @@
 #include "bench/support/SchedulingPriority.h"
 #include "catalogue/FirmwareCatalogue.h"
 #include "planning/UpgradeSetup.h"
-#include "wizard/LongWait.h"
 #include "programmers/LumoraUpgrade.h"
 #include "programmers/LumoraView.h"
 #include "programmers/ModuleTransfer.h"
+#include "run/LongWait.h"
 #include "sim/SimLumoraCard.h"
 #include "sim/SimUnit.h"
 #include "tests/support/RecordingHost.h"
@@ -35,7 +35,7 @@ class PressedView : public CLumoraView {
  public:
   void ShowText(const wxString&) override {}
   void SetGauge(int) override {}
-  void ArmButton(const wxString& label) override { m_pressed = label == "Start"; }
+  void ArmButton(CardButton button) override { m_pressed = button == CardButton::Start; }
   bool IsButtonPressed() override { return m_pressed; }
 
  private:

@@ -40,7 +40,7 @@ constexpr size_t kAckBytes = 2;
 // Times each block transfer: SendBlocks shows 0 % before its first block and updates the
 // time-left note after every block and once more after its last acknowledgement; the next
 // phase, glide, label or final gauge value ends it.
-class TimingHost : public CStepHost {
+class TimingHost : public CRunHost {
  public:
   bool Pause(int milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -62,7 +62,7 @@ class TimingHost : public CStepHost {
   void ShowTimeLeft(int) override {
     if (m_inTransfer) m_last = Clock::now();
   }
-  int Ask(const wxString&, const wxString&, long) override { return wxCANCEL; }
+  Answer Ask(Question, const QuestionFacts&) override { return Answer::Cancel; }
 
   void EndTransfer() {
     if (!m_inTransfer) return;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Translations.h"
+#include "run/Translations.h"
 
 namespace {
 

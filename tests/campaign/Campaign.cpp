@@ -15,10 +15,10 @@
 #include <regex>
 #include <sstream>
 
+#include "run/LongWait.h"
 #include "settings/SettingsBackup.h"
 #include "sim/SimFaultPlan.h"
 #include "tests/campaign/CampaignUnit.h"
-#include "wizard/LongWait.h"
 
 namespace fs = std::filesystem;
 

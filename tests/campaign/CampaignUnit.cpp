@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "data/BuiltinData.h"
+#include "run/LongWait.h"
 #include "settings/SettingsTable.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimDsp.h"
@@ -14,7 +15,6 @@
 #include "sim/SimVideoMcu.h"
 #include "sim/SimVxp.h"
 #include "sim/SimZp61Module.h"
-#include "wizard/LongWait.h"
 
 namespace {
 

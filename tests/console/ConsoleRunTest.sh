@@ -272,6 +272,10 @@ interrupt)
   # A tenth of the image sent: well inside the transfer, which takes about 25 s.
   keep_unit=1 signalled_run INT "Main *10%" 4 --pace 115200 -- -mcu mcu.s28
   in_log "interrupted by the user"
+  # The run's record says the load was stopped, not that it failed.
+  tail -n1 "$(find data -name history.jsonl)" |
+    jq -e '.modules[] | select(.component == "Main") | .result == "Stopped"' >/dev/null ||
+    fail "the record does not say the main firmware load was stopped"
   in_log "user settings saved to"
   not_in_log "Restoring"
   not_in_log "removed"

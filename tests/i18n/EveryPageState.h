@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "planning/UpgradeSetup.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 
 namespace i18ntest {
 

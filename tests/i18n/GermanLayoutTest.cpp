@@ -10,11 +10,11 @@
 
 #include <string>
 
-#include "app/Translations.h"
+#include "app/UpgradeDialog.h"
 #include "planning/CommandLineHelp.h"
+#include "run/Translations.h"
 #include "support/GuiWait.h"
 #include "tests/i18n/EveryPageState.h"
-#include "wizard/UpgradeDialog.h"
 
 namespace {
 

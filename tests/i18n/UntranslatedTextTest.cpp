@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Translations.h"
+#include "app/UpgradeDialog.h"
 #include "planning/CommandLineHelpDialog.h"
+#include "run/Translations.h"
 #include "tests/i18n/EveryPageState.h"
 #include "wizard/LicenseDialog.h"
 #include "wizard/StepSequence.h"
-#include "wizard/UpgradeDialog.h"
 #include "wizard/UpgradeStep.h"
 #include "wizard/VersionsDialog.h"
 

@@ -16,15 +16,16 @@
 #include <vector>
 
 #include "app/KeyShortcuts.h"
+#include "app/UpgradeDialog.h"
 #include "planning/ComPortPanel.h"
 #include "planning/UnitDetector.h"
-#include "wizard/LongWait.h"
-#include "wizard/SimplePanel.h"
+#include "run/LongWait.h"
 #include "serial/PortAccessPosix.h"
+#include "wizard/SimplePanel.h"
 #include "support/GuiWait.h"
 #include "support/LogCapture.h"
 #include "tests/planning/SimPorts.h"
-#include "wizard/UpgradeDialog.h"
+#include "wizard/SimplePanel.h"
 #include "wizard/UpgradeStep.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "planning/PortList.h"
 #include "planning/UnitDetector.h"
 #include "planning/UpgradeSetup.h"
-#include "wizard/LongWait.h"
+#include "run/LongWait.h"
 #include "serial/ComPort.h"
 #include "serial/PortAccessPosix.h"
 #include "sim/SimBootLoader.h"
@@ -41,7 +41,7 @@ class DetectionTest : public testing::Test {
   void SetUp() override { SetLongWaitScaleForTesting(kLongWaitScale); }
   void TearDown() override { SetLongWaitScaleForTesting(1.0); }
 
-  int Run() {
+  DetectOutcome Run() {
     EXPECT_TRUE(ports.IsOk());
     CUnitDetector detector(setup, host);
     return detector.Run();
@@ -73,7 +73,7 @@ TEST_F(DetectionTest, NormalUnitIsReadOutWithExactLogLines) {
   CSimUnit& unit = ports.AddUnit("COM1");
   const wxString path = ports.Path("COM1");
 
-  EXPECT_EQ(Run(), kSelectHardwareStep);
+  EXPECT_EQ(PageAfter(Run()), kSelectHardwareStep);
 
   const std::vector<wxString> expected = {
       "Auto Detect selected",
@@ -138,7 +138,7 @@ TEST_F(DetectionTest, PortsGoInCountingOrderAndTheFirstAnsweringOneWins) {
   com1.Text().SetSilent(true);
   ports.AddMissingPort("COM0");
 
-  EXPECT_EQ(Run(), kSelectHardwareStep);
+  EXPECT_EQ(PageAfter(Run()), kSelectHardwareStep);
 
   std::vector<wxString> opened;
   for (const wxString& line : log.Lines()) {
@@ -188,7 +188,7 @@ TEST_F(DetectionTest, BootLoaderUnitWinsOverAnEarlierNormalUnit) {
   auto loader = booting.StartBootLoader();
   ASSERT_TRUE(WaitFor([&] { return booting.ActivePiece() == CSimBootLoader::kPieceName; }));
 
-  EXPECT_EQ(Run(), kSelectHardwareStep);
+  EXPECT_EQ(PageAfter(Run()), kSelectHardwareStep);
 
   const wxString path = ports.Path("COM2");
   EXPECT_TRUE(Logged("found Renesas boot loader on " + path));
@@ -231,7 +231,7 @@ TEST_F(DetectionTest, BootLoaderWithABadAnswerIsPassedOverAfterTwoAttempts) {
     LogCapture localLog;
 
     CUnitDetector detector(localSetup, localHost);
-    EXPECT_EQ(detector.Run(), kSelectHardwareStep);
+    EXPECT_EQ(PageAfter(detector.Run()), kSelectHardwareStep);
 
     EXPECT_EQ(loader->StatusReads(), c.statusReads);
     // The break and the model query at the text protocol's rate are garbage to it.
@@ -269,7 +269,7 @@ TEST_F(DetectionTest, ModelAnswers) {
     LogCapture localLog;
 
     CUnitDetector detector(localSetup, localHost);
-    EXPECT_EQ(detector.Run(), c.target);
+    EXPECT_EQ(PageAfter(detector.Run()), c.target);
 
     const wxString path = localPorts.Path("COM1");
     EXPECT_EQ(localSetup.m_detectMode, c.mode);
@@ -295,7 +295,7 @@ TEST_F(DetectionTest, ModelAnswers) {
 }
 
 TEST_F(DetectionTest, NoPortsAtAll) {
-  EXPECT_EQ(Run(), kNotFoundStep);
+  EXPECT_EQ(PageAfter(Run()), kNotFoundStep);
   EXPECT_EQ(log.Lines(),
             (std::vector<wxString>{"Auto Detect selected",
                                    "ports to try (0):", "looking for units in Renesas boot loader",
@@ -308,7 +308,7 @@ TEST_F(DetectionTest, NoPortsAtAll) {
 TEST_F(DetectionTest, PortsThatDoNotOpenAreExplainedOnlyWhenNoneOpened) {
   ports.AddMissingPort("COM3");
   ports.AddMissingPort("COM4");
-  EXPECT_EQ(Run(), kNotFoundStep);
+  EXPECT_EQ(PageAfter(Run()), kNotFoundStep);
   const wxString existing = ports.Path("COM3") + ", " + ports.Path("COM4");
   EXPECT_EQ(setup.m_notFoundReason,
             "Could not open " + ports.Path("COM3") + ": no such device.\nCould not open " +
@@ -322,7 +322,7 @@ TEST_F(DetectionTest, PortsThatDoNotOpenAreExplainedOnlyWhenNoneOpened) {
 
   // One port that opens and stays silent: the usual advice alone.
   ports.AddUnit("COM5").Text().SetSilent(true);
-  EXPECT_EQ(Run(), kNotFoundStep);
+  EXPECT_EQ(PageAfter(Run()), kNotFoundStep);
   EXPECT_EQ(setup.m_notFoundReason, "");
 }
 
@@ -332,7 +332,7 @@ TEST_F(DetectionTest, APortUsedWithoutALockFileSaysWhyInTheLog) {
   std::ofstream(notAFolder) << "";
   CPortLockFile::SetLockDirForTesting(notAFolder);
   ports.AddUnit("COM1");
-  const int step = Run();
+  const int step = PageAfter(Run());
   CPortLockFile::SetLockDirForTesting(previousLockDir);
   EXPECT_EQ(step, kSelectHardwareStep);
   const wxString path = ports.Path("COM1");
@@ -368,7 +368,7 @@ TEST_F(DetectionTest, AUnitLostDuringTheReadOutIsNotGuessedAt) {
     RecordingHost localHost;
     LogCapture localLog;
     CUnitDetector detector(localSetup, localHost);
-    EXPECT_EQ(detector.Run(), kNotFoundStep) << c.name;
+    EXPECT_EQ(PageAfter(detector.Run()), kNotFoundStep) << c.name;
     const wxString path = localPorts.Path("COM1");
     EXPECT_TRUE(
         localLog.Contains("lost contact with the unit on " + path + " while reading its versions"))
@@ -393,7 +393,7 @@ TEST_F(DetectionTest, ProgramFromFileProbesTheBootLoaderOnlyForTheMainFirmware) 
     LogCapture localLog;
 
     CUnitDetector detector(localSetup, localHost);
-    EXPECT_EQ(detector.Run(), kSelectHardwareStep);
+    EXPECT_EQ(PageAfter(detector.Run()), kSelectHardwareStep);
 
     ASSERT_TRUE(WaitFor([&] { return Received(unit, "Main.Version?"); }, kBound));
     const std::string received = unit.Transcript().ReceivedBytes();
@@ -424,7 +424,7 @@ TEST_F(DetectionTest, RedetectionReusesThePortAndGoesToTheComponentStep) {
   setup.m_redetect = true;
   setup.m_load[COMPONENT_MAIN] = true;
 
-  EXPECT_EQ(Run(), kSelectUpgradeStep);
+  EXPECT_EQ(PageAfter(Run()), kSelectUpgradeStep);
 
   EXPECT_FALSE(setup.m_redetect);
   EXPECT_EQ(setup.m_port.get(), port);
@@ -457,7 +457,7 @@ TEST_F(DetectionTest, RedetectionReopensAPortWhoseAdapterWasPulledSince) {
   ASSERT_EQ(unlink(path.c_str()), 0);
   ASSERT_EQ(symlink(line.c_str(), path.c_str()), 0);
 
-  EXPECT_EQ(Run(), kSelectUpgradeStep);
+  EXPECT_EQ(PageAfter(Run()), kSelectUpgradeStep);
   EXPECT_EQ(setup.m_port.get(), port);
   EXPECT_TRUE(Logged("the adapter on " + path + " is back"));
   EXPECT_EQ(setup.m_unit.m_versions[VERSION_MAIN], "v1.40");
@@ -470,7 +470,7 @@ TEST_F(DetectionTest, ForcedModelAndChosenPort) {
   setup.m_portName = ports.Path("COM2");
   setup.m_forcedModel = "Q82A";
 
-  EXPECT_EQ(Run(), kSelectHardwareStep);
+  EXPECT_EQ(PageAfter(Run()), kSelectHardwareStep);
 
   EXPECT_TRUE(Logged(ports.Path("COM2") + " selected"));
   EXPECT_FALSE(Logged(ports.Path("COM1") + " opened"));
@@ -486,7 +486,7 @@ TEST_F(DetectionTest, ClosingWizardStopsTheRunAndClosesThePorts) {
   ports.AddUnit("COM1");
   host.pausesLeft = 3;  // during the boot-loader synchronisation
 
-  EXPECT_EQ(Run(), CUnitDetector::kStopped);
+  EXPECT_EQ(Run(), DetectOutcome::Stopped);
 
   EXPECT_FALSE(Logged("no unit was found"));
   EXPECT_FALSE(setup.m_port);

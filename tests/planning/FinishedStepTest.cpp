@@ -14,12 +14,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/UpgradeDialog.h"
 #include "planning/FinishedStep.h"
 #include "planning/UpgradeSetup.h"
 #include "settings/SettingsBackup.h"
 #include "support/GuiWait.h"
 #include "support/LogCapture.h"
-#include "wizard/UpgradeDialog.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ const wxString kClosing = "Press Previous to restart or Exit to close the progra
 std::vector<wxString> Texts(wxWindow* panel) {
   std::vector<wxString> texts;
   for (wxWindow* child : panel->GetChildren()) {
-    if (auto* text = dynamic_cast<wxStaticText*>(child)) texts.push_back(text->GetLabel());
+    // An empty label shows nothing: only what a user can read counts.
+    auto* text = dynamic_cast<wxStaticText*>(child);
+    if (text != nullptr && !text->GetLabel().empty()) texts.push_back(text->GetLabel());
   }
   return texts;
 }
@@ -137,7 +139,8 @@ TEST(FinishedStep, Bodies) {
     EXPECT_TRUE(step->IsEnabled());
     testsupport::LogCapture log;
     wxWindow* panel = step->CreatePanel(&frame);
-    // Every result shown is also a log line, in component order.
+    // Every result shown is also a log line, in component order; the page writes no record
+    // (the run does, as it ends).
     std::vector<wxString> results;
     for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
       if (!setup.m_result[kind].empty()) {
@@ -145,8 +148,6 @@ TEST(FinishedStep, Bodies) {
                           setup.m_result[kind]);
       }
     }
-    // Then the run goes to the history.
-    results.push_back("run added to " + CSettingsBackup::Folder() + "/history.jsonl");
     EXPECT_EQ(log.Lines(), results);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(step->m_panel, panel);
@@ -266,34 +267,48 @@ TEST_F(FinishedStepDialogTest, FromFileWithFastClosesWithoutAsking) {
   EXPECT_TRUE(answers.GetShown().empty());
 }
 
-// The summary writes the run's report once. A "-fast" run that cannot write it waits on no
-// box: the summary says so and the program closes; the history has the run all the same.
-TEST_F(FinishedStepDialogTest, AReportThatCannotBeWrittenIsSaidInTheSummaryOfAFastRun) {
+// The run writes its report once, when its summary is up. An unattended run waits on no box
+// when it cannot: an "-auto" run says so in its summary, a "-fast" file run closes all the
+// same; the history has the run either way.
+TEST_F(FinishedStepDialogTest, AReportThatCannotBeWrittenStopsNoUnattendedRun) {
   const wxString history = CSettingsBackup::Folder() + "/history.jsonl";
   const auto historyLines = [&history] {
     std::ifstream in(history.fn_str());
     return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
   };
-  const auto before = historyLines();
-  ModalAnswers answers;
   const wxString report = wxString(testing::TempDir()) + "no-such-folder/run.json";
-  m_dialog->m_setup.m_reportPath = report;
-  m_dialog->m_setup.m_fromFile = true;
-  m_dialog->m_setup.m_fast = true;
-  m_dialog->m_setup.m_load[COMPONENT_MAIN] = true;
-  m_dialog->m_setup.m_result[COMPONENT_MAIN] = "Program OK";
-  LogCapture log;
-  m_dialog->GoToStep(kFinishedStep);
-  ASSERT_TRUE(m_dialog);
-  EXPECT_EQ(Texts(m_dialog->GetContent()),
-            (std::vector<wxString>{
-                "Summary of results:", "Module", "Result", "Main", "Program OK",
-                "The run report could not be written to " + report + ": No such file or directory.",
-                kClosing}));
-  EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }));
-  EXPECT_TRUE(answers.GetShown().empty());
-  EXPECT_TRUE(log.Contains("could not write run report " + report + ": No such file or directory"));
-  EXPECT_EQ(historyLines(), before + 1);
+  const wxString problem =
+      "The run report could not be written to " + report + ": No such file or directory.";
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "-fast" : "-auto");
+    if (!m_dialog) {
+      m_dialog = new upgradeDialog(nullptr, wxID_ANY, kSequence.data());
+      m_dialog->Show();
+    }
+    const auto before = historyLines();
+    ModalAnswers answers;
+    m_dialog->m_setup.m_reportPath = report;
+    m_dialog->m_setup.m_auto = !fast;
+    m_dialog->m_setup.m_fromFile = true;
+    m_dialog->m_setup.m_fast = fast;
+    m_dialog->m_setup.m_load[COMPONENT_MAIN] = true;
+    m_dialog->m_setup.m_result[COMPONENT_MAIN] = "Program OK";
+    LogCapture log;
+    m_dialog->GoToStep(kFinishedStep);
+    ASSERT_TRUE(m_dialog);
+    if (fast) {
+      EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }));
+    } else {
+      const std::vector<wxString> expected = {"Summary of results:", "Module", "Result", "Main",
+                                              "Program OK", problem, kClosing};
+      EXPECT_TRUE(PumpUntil([&] { return Texts(m_dialog->GetContent()) == expected; }));
+      m_dialog->Destroy();
+      EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }));
+    }
+    EXPECT_TRUE(answers.GetShown().empty());
+    EXPECT_TRUE(log.Contains("could not write run report " + report + ": No such file or directory"));
+    EXPECT_EQ(historyLines(), before + 1);
+  }
 }
 
 // "-fast" alone (no file programmed) leaves the summary up.

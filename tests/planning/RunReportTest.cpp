@@ -15,9 +15,9 @@
 
 #include "planning/RunReport.h"
 #include "planning/UpgradeSetup.h"
+#include "run/LoaderVersion.h"
 #include "settings/SettingsBackup.h"
 #include "support/LogCapture.h"
-#include "wizard/LoaderVersion.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <ostream>
 #include <vector>
 
+#include "app/UpgradeDialog.h"
 #include "planning/SelectHardwarePanel.h"
 #include "planning/UpgradeSetup.h"
 #include "support/GuiWait.h"
 #include "support/LogCapture.h"
-#include "wizard/UpgradeDialog.h"
 #include "wizard/UpgradeStep.h"
 
 // Readable texts in failure messages.

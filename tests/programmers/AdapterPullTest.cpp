@@ -17,14 +17,13 @@
 #include "planning/UnitDetector.h"
 #include "programmers/MainProgrammer.h"
 #include "programmers/ProgrammerSequence.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 #include "settings/SettingsBackup.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimSettingsStore.h"
 #include "support/FakeAdapters.h"
 #include "support/WaitFor.h"
 #include "tests/programmers/FlashProgrammersFixture.h"
-#include "wizard/StepSequence.h"
 
 namespace {
 
@@ -71,10 +70,11 @@ class AdapterPullTest : public flashtest::FlashProgrammersFixture {
       lcd->Receiver().SetFault(CSimBlockFault::kNone);
       PlugBackAs(ttyName);
     };
-    const int target = RunProgrammer(kProgrammers[PROGRAMMER_LCD], setup, *transfer, nullptr);
+    const ProgrammerOutcome target =
+        RunProgrammer(kProgrammers[PROGRAMMER_LCD], setup, *transfer, nullptr);
     host.onAsk = nullptr;
 
-    EXPECT_EQ(target, STEP_NEXT);
+    EXPECT_EQ(target, ProgrammerOutcome::Next);
     EXPECT_EQ(Result(flashtest::Module::kLcd), kResultOk);
     EXPECT_EQ(Port().GetPortName(), Node(ttyName));
     EXPECT_EQ(setup.m_portName, Node(ttyName));
@@ -129,7 +129,7 @@ TEST_F(AdapterPullTest, AMainLoadCutByAPullIsRecoveredNextRunAndItsSettingsOffer
 
   // The user gives up on the run and closes the loader.
   host.answers = {wxCANCEL};
-  EXPECT_EQ(CMainProgrammer(setup, *transfer).Run(), kFinishedStep);
+  EXPECT_EQ(CMainProgrammer(setup, *transfer).Run(), ProgrammerOutcome::GiveUp);
   EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultProgramError);
   ASSERT_EQ(host.questions.size(), 1u);
   EXPECT_TRUE(host.questions[0].message.StartsWith(
@@ -158,12 +158,12 @@ TEST_F(AdapterPullTest, AMainLoadCutByAPullIsRecoveredNextRunAndItsSettingsOffer
   // The next run finds the boot loader on the system's ports and loads the main firmware.
   CUpgradeSetup recovery;
   testsupport::RecordingHost recoveryHost;
-  EXPECT_EQ(CUnitDetector(recovery, recoveryHost).Run(), kSelectHardwareStep);
+  EXPECT_EQ(CUnitDetector(recovery, recoveryHost).Run(), DetectOutcome::Found);
   EXPECT_EQ(recovery.m_detectMode, DETECT_BOOT_LOADER);
   EXPECT_EQ(recovery.m_portName, Node("ttyUSB1"));
   programmertest::ChooseMainFirmware(recovery);
   CModuleTransfer recoveryTransfer(*recovery.m_port, recoveryHost);
-  EXPECT_EQ(CMainProgrammer(recovery, recoveryTransfer).Run(), kFinishedStep);
+  EXPECT_EQ(CMainProgrammer(recovery, recoveryTransfer).Run(), ProgrammerOutcome::Next);
   EXPECT_EQ(recovery.m_result[COMPONENT_MAIN], kResultOk);
   EXPECT_TRUE(unit.MainFirmware().Flash().Bytes() ==
               programmertest::AsString(recovery.m_mcu.GetImageData(0), kMainImageBytes));
@@ -175,7 +175,7 @@ TEST_F(AdapterPullTest, AMainLoadCutByAPullIsRecoveredNextRunAndItsSettingsOffer
   CUpgradeSetup next;
   testsupport::RecordingHost nextHost;
   nextHost.answers = {wxYES};
-  EXPECT_EQ(CUnitDetector(next, nextHost).Run(), kSelectHardwareStep);
+  EXPECT_EQ(CUnitDetector(next, nextHost).Run(), DetectOutcome::Found);
   OfferSettingsBackup(next, nextHost);
   ASSERT_EQ(nextHost.questions.size(), 1u);
   EXPECT_EQ(nextHost.questions[0].caption, "Restore User Settings");

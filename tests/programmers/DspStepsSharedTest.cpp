@@ -85,11 +85,11 @@ TEST_P(DspStepsSharedTest, RetryStartsAgainWithTheBootHandshake) {
   unit.Modules().SetFault(CSimLoadFault::kNoReadyLine);
   host.answers = {wxYES};
   int attempts = 0;
-  const int next = transfer->RunWithRetry("DSP", STEP_NEXT, [&] {
+  const ProgrammerOutcome next = transfer->RunWithRetry("DSP", [&] {
     if (attempts++ == 1) unit.Modules().SetFault(CSimLoadFault::kNone);
     return Run();
   });
-  EXPECT_EQ(next, STEP_NEXT);
+  EXPECT_EQ(next, ProgrammerOutcome::Next);
   EXPECT_EQ(attempts, 2);
   EXPECT_EQ(setup.m_result[COMPONENT_DSP], "Program OK");
   EXPECT_EQ(unit.Modules().LoaderLengths(),

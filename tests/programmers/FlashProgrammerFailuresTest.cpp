@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "programmers/ProgrammerSequence.h"
+#include "run/Failure.h"
 #include "sim/SimModuleLoader.h"
 #include "support/ParamName.h"
 #include "tests/programmers/FlashProgrammersFixture.h"
@@ -270,5 +272,22 @@ TEST_P(FlashProgrammerFailuresTest, LogsAndRecordsTheFailure) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FlashProgrammerFailuresTest, testing::ValuesIn(kCases),
                          testsupport::ParamName());
+
+// A load the run's stop cut short is recorded as stopped, neither as the failure the stop
+// caused nor as nothing: a module's and the main firmware's alike.
+class StoppedLoadTest : public flashtest::FlashProgrammersFixture {};
+
+TEST_F(StoppedLoadTest, IsRecordedAsStopped) {
+  programmertest::ChooseMainFirmware(setup);
+  setup.m_serialNumber = "Q86-0012345";
+  host.closing = true;
+  for (const int id : {PROGRAMMER_LCD, PROGRAMMER_MAIN}) {
+    const ProgrammerEntry& entry = kProgrammers[id];
+    SCOPED_TRACE(entry.moduleName);
+    EXPECT_EQ(RunProgrammer(entry, setup, *transfer, nullptr), ProgrammerOutcome::Stopped);
+    EXPECT_EQ(setup.m_result[entry.component], kResultStopped);
+  }
+  EXPECT_TRUE(host.questions.empty());
+}
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/UpgradeDialog.h"
 #include "programmers/LumoraPanel.h"
 #include "sim/SimLumoraCard.h"
 #include "sim/SimUnit.h"
 #include "support/GuiWait.h"
 #include "tests/programmers/WizardRun.h"
-#include "wizard/UpgradeDialog.h"
 #include "wizard/UpgradeStep.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "programmers/LumoraUpgrade.h"
 #include "programmers/LumoraView.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 #include "sim/SimLumoraCard.h"
 #include "sim/SimModuleLoader.h"
 #include "support/WaitFor.h"
@@ -39,10 +39,10 @@ class RecordingView : public CLumoraView {
     if (onText) onText(text);
   }
   void SetGauge(int percent) override { gauge.push_back(percent); }
-  void ArmButton(const wxString& label) override {
+  void ArmButton(CardButton button) override {
     pressed = false;
-    buttons.push_back(label);
-    if (label == "Start" && autoStart) pressed = true;
+    buttons.push_back(CardButtonLabel(button));
+    if (button == CardButton::Start && autoStart) pressed = true;
   }
   bool IsButtonPressed() override {
     ++polls;
@@ -338,7 +338,7 @@ TEST_F(LumoraTest, CancelLeadsToTheRetryQuestion) {
     if (text.Contains("Step 1 of")) view.pressed = true;
   };
   host.answers = {wxNO};
-  EXPECT_EQ(transfer->RunWithRetry("Lumora/OSD", STEP_NEXT, [&] { return Run(); }), STEP_NEXT);
+  EXPECT_EQ(transfer->RunWithRetry("Lumora/OSD", [&] { return Run(); }), ProgrammerOutcome::Next);
   ASSERT_EQ(host.questions.size(), 1u);
   EXPECT_NE(host.questions[0].message.Find("loading the Lumora/OSD firmware"), wxNOT_FOUND);
   EXPECT_TRUE(log.Contains("skip step selected"));

@@ -93,9 +93,9 @@ TEST_F(Lw82ProgrammersTest, Lw82rChecksEverySectorAndLeavesACleanLine) {
   EXPECT_EQ(received, 0u) << "checksums left unread";
 
   host.answers = {wxYES};
-  const int target =
-      transfer->RunWithRetry(wxT("Video"), STEP_NEXT, [this] { return Run(Module::kLw82r); });
-  EXPECT_EQ(target, STEP_NEXT);
+  const ProgrammerOutcome target =
+      transfer->RunWithRetry(wxT("Video"), [this] { return Run(Module::kLw82r); });
+  EXPECT_EQ(target, ProgrammerOutcome::Next);
   EXPECT_EQ(lw82r->Flags(), std::string(5, '\0') + '\1' + std::string(106, '\0'));
   EXPECT_TRUE(lw82r->Flash().Bytes() == Lw82rImage());
   EXPECT_EQ(setup.m_result[COMPONENT_VIDEO1], "Program OK");

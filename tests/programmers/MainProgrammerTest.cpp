@@ -13,13 +13,12 @@
 
 #include "data/BuiltinData.h"
 #include "programmers/MainProgrammer.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 #include "settings/SettingsBackup.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimSettingsStore.h"
 #include "support/WaitFor.h"
 #include "tests/programmers/ProgrammerFixture.h"
-#include "wizard/StepSequence.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ class MainProgrammerTest : public programmertest::ProgrammerFixture {
 TEST_F(MainProgrammerTest, NormalLoadKeepsTheUserSettings) {
   unit.MainFirmware().Receiver().SetHoldAcks(true);
   CMainProgrammer programmer(setup, *transfer);
-  EXPECT_EQ(programmer.Run(), STEP_NEXT);
+  EXPECT_EQ(programmer.Run(), ProgrammerOutcome::Next);
 
   EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), Image());
   EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
@@ -97,7 +96,7 @@ TEST_F(MainProgrammerTest, SettingsBackupLivesFromBeforeTheLoaderUntilItsRestore
   host.answers = {wxCANCEL};
   {
     CMainProgrammer programmer(setup, *transfer);
-    EXPECT_EQ(programmer.Run(), kFinishedStep);
+    EXPECT_EQ(programmer.Run(), ProgrammerOutcome::GiveUp);
   }
   EXPECT_EQ(filesAtQuestion, 1u);
   ASSERT_EQ(backup.List().size(), 1u);
@@ -116,7 +115,7 @@ TEST_F(MainProgrammerTest, SettingsBackupLivesFromBeforeTheLoaderUntilItsRestore
   Port().Purge();
   setup.m_settingsBackupPath.clear();
   CMainProgrammer programmer(setup, *transfer);
-  EXPECT_EQ(programmer.Run(), STEP_NEXT);
+  EXPECT_EQ(programmer.Run(), ProgrammerOutcome::Next);
   EXPECT_EQ(backup.List(), std::vector<wxString>{first});
   EXPECT_TRUE(setup.m_settingsBackupPath.empty());
   EXPECT_EQ(LinesAmong({"removed " + first}).size(), 0u);
@@ -127,7 +126,7 @@ TEST_F(MainProgrammerTest, AnUnconfirmedRestoreKeepsTheBackupAndCountsWhatIsMiss
   store.DropConfirmation("Main.Volume");
   store.DropConfirmation("Zone2.Mute");
   CMainProgrammer programmer(setup, *transfer);
-  EXPECT_EQ(programmer.Run(), STEP_NEXT);
+  EXPECT_EQ(programmer.Run(), ProgrammerOutcome::Next);
   EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
   const CSettingsBackup backup("Q86", "Q86-0012345");
   ASSERT_EQ(backup.List().size(), 1u);
@@ -157,7 +156,7 @@ TEST_F(MainProgrammerTest, AFailedSaveAsksBeforeTheLoader) {
     host.answers = {c.answer};
     testsupport::LogCapture lines;
     CMainProgrammer programmer(setup, *transfer);
-    EXPECT_EQ(programmer.Run(), c.loads ? STEP_NEXT : kFinishedStep);
+    EXPECT_EQ(programmer.Run(), c.loads ? ProgrammerOutcome::Next : ProgrammerOutcome::GiveUp);
     EXPECT_EQ(Received("Main.Upgrade=Boot"), c.loads);
     EXPECT_EQ(setup.m_result[COMPONENT_MAIN], c.loads ? kResultOk : kResultError);
     EXPECT_TRUE(std::any_of(lines.Lines().begin(), lines.Lines().end(), [&](const wxString& l) {
@@ -190,7 +189,7 @@ TEST_F(MainProgrammerTest, ACutSettingsReadIsAFailedSave) {
   unit.Text().SetSilent(true);
   host.answers = {wxNO};
   CMainProgrammer programmer(setup, *transfer);
-  EXPECT_EQ(programmer.Run(), kFinishedStep);
+  EXPECT_EQ(programmer.Run(), ProgrammerOutcome::GiveUp);
   EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultError);
   EXPECT_FALSE(Received("Main.Upgrade=Boot"));
   EXPECT_TRUE(CSettingsBackup("Q86", "Q86-0012345").List().empty());
@@ -215,7 +214,7 @@ TEST_F(MainProgrammerTest, ACompleteRestoreLeavesAnOfferedBackupAndWhatItSaid) {
     setup.m_settingsNotRestored = 467;
     host.answers = {wxYES};
     CMainProgrammer programmer(setup, *transfer);
-    EXPECT_EQ(programmer.Run(), STEP_NEXT);
+    EXPECT_EQ(programmer.Run(), ProgrammerOutcome::Next);
     EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
     EXPECT_TRUE(wxFileExists(offered));
     EXPECT_EQ(setup.m_settingsBackupPath, offered);
@@ -233,7 +232,7 @@ TEST_F(MainProgrammerTest, AnUnknownSerialNumberIsAskedForTheBackup) {
   unit.Modules().SetFault(CSimLoadFault::kNoReadyLine);
   host.answers = {wxCANCEL};
   CMainProgrammer programmer(setup, *transfer);
-  EXPECT_EQ(programmer.Run(), kFinishedStep);
+  EXPECT_EQ(programmer.Run(), ProgrammerOutcome::GiveUp);
   EXPECT_EQ(setup.m_serialNumber, "Q86-0012345");
   EXPECT_TRUE(log.Contains("serial number: Q86-0012345"));
   EXPECT_EQ(CSettingsBackup("Q86", "Q86-0012345").List().size(), 1u);
@@ -243,12 +242,12 @@ TEST_F(MainProgrammerTest, WhereTheWizardGoesAndWhetherSettingsAreKept) {
   const struct {
     int detectMode;
     bool fast, redetect;
-    int target;
+    ProgrammerOutcome target;
     bool settings;
   } cases[] = {
-      {DETECT_RECOVERY, false, false, kFinishedStep, false},
-      {DETECT_NORMAL, true, false, STEP_NEXT, false},
-      {DETECT_NORMAL, false, true, kDetectStep, true},
+      {DETECT_RECOVERY, false, false, ProgrammerOutcome::Next, false},
+      {DETECT_NORMAL, true, false, ProgrammerOutcome::Next, false},
+      {DETECT_NORMAL, false, true, ProgrammerOutcome::Redetect, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.detectMode << c.fast << c.redetect);
@@ -298,7 +297,7 @@ TEST_F(MainProgrammerTest, FailureRowsAskForAPowerCycle) {
     host.questions.clear();
     testsupport::LogCapture lines;
     CMainProgrammer programmer(setup, *transfer);
-    EXPECT_EQ(programmer.Run(), kFinishedStep);
+    EXPECT_EQ(programmer.Run(), ProgrammerOutcome::GiveUp);
     EXPECT_TRUE(lines.Contains(row.line));
     EXPECT_TRUE(lines.Contains("retry canceled"));
     EXPECT_EQ(setup.m_result[COMPONENT_MAIN], row.result);
@@ -322,8 +321,8 @@ TEST_F(MainProgrammerTest, RetryAfterPowerCycleTalksToTheFirmwareAgain) {
   // The wrong checksum goes while the unit is power-cycled.
   host.onAsk = [&] { unit.MainFirmware().SetWrongChecksum(false); };
   CMainProgrammer programmer(setup, *transfer);
-  const int target = programmer.Run();
-  EXPECT_EQ(target, STEP_NEXT);
+  const ProgrammerOutcome target = programmer.Run();
+  EXPECT_EQ(target, ProgrammerOutcome::Next);
   EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
   EXPECT_TRUE(log.Contains("retry selected"));
   EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), Image());
@@ -398,7 +397,7 @@ TEST_F(BootLoaderTest, UnitFoundInBootLoaderIsRecovered) {
   setup.m_detectMode = DETECT_BOOT_LOADER;
   CMainProgrammer programmer(setup, *transfer);
   ASSERT_TRUE(programmer.SyncBootLoader());
-  EXPECT_EQ(programmer.Run(), kFinishedStep);
+  EXPECT_EQ(programmer.Run(), ProgrammerOutcome::Next);
   EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), Image());
   EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
   EXPECT_TRUE(chip->IsIdVerified());
@@ -460,7 +459,7 @@ TEST_F(BootLoaderTest, PowerCycleAfterAFailedNormalLoadFindsTheBootLoader) {
     EnterBootLoader();
   };
   CMainProgrammer programmer(setup, *transfer);
-  EXPECT_EQ(programmer.Run(), STEP_NEXT);
+  EXPECT_EQ(programmer.Run(), ProgrammerOutcome::Next);
   EXPECT_EQ(setup.m_result[COMPONENT_MAIN], kResultOk);
   EXPECT_TRUE(log.Contains("synced with Renesas boot loader"));
   EXPECT_EQ(unit.MainFirmware().Flash().Bytes(), Image());

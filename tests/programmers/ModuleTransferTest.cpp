@@ -17,7 +17,6 @@
 #include "sim/SimModulePiece.h"
 #include "support/WaitFor.h"
 #include "tests/programmers/ProgrammerFixture.h"
-#include "wizard/StepSequence.h"
 
 using namespace std::chrono_literals;
 using programmertest::AsString;
@@ -225,13 +224,13 @@ TEST_F(ModuleTransferTest, RetryLoopFollowsTheAnswer) {
   const struct {
     std::deque<int> answers;
     int attempts;  // the run succeeds on this attempt, 0 = never
-    int target;
+    ProgrammerOutcome target;
     std::vector<wxString> lines;
   } cases[] = {
-      {{}, 1, STEP_NEXT, {}},
-      {{wxYES}, 2, STEP_NEXT, {"retry selected"}},
-      {{wxNO}, 0, STEP_NEXT, {"skip step selected"}},
-      {{wxYES, wxCANCEL}, 0, kFinishedStep, {"retry selected", "terminate selected"}},
+      {{}, 1, ProgrammerOutcome::Next, {}},
+      {{wxYES}, 2, ProgrammerOutcome::Next, {"retry selected"}},
+      {{wxNO}, 0, ProgrammerOutcome::Next, {"skip step selected"}},
+      {{wxYES, wxCANCEL}, 0, ProgrammerOutcome::GiveUp, {"retry selected", "terminate selected"}},
   };
   for (const auto& c : cases) {
     testsupport::RecordingHost recording;
@@ -239,8 +238,8 @@ TEST_F(ModuleTransferTest, RetryLoopFollowsTheAnswer) {
     CModuleTransfer retrying(Port(), recording);
     testsupport::LogCapture lines;
     int attempt = 0;
-    const int target =
-        retrying.RunWithRetry("Video", STEP_NEXT, [&] { return ++attempt == c.attempts; });
+    const ProgrammerOutcome target =
+        retrying.RunWithRetry("Video", [&] { return ++attempt == c.attempts; });
     EXPECT_EQ(target, c.target);
     EXPECT_EQ(lines.Lines(), c.lines);
     // A break and a settling pause after every attempt.
@@ -249,7 +248,7 @@ TEST_F(ModuleTransferTest, RetryLoopFollowsTheAnswer) {
   testsupport::RecordingHost asked;
   asked.answers = {wxNO};
   CModuleTransfer retrying(Port(), asked);
-  retrying.RunWithRetry("Video MCU", STEP_NEXT, [] { return false; });
+  retrying.RunWithRetry("Video MCU", [] { return false; });
   ASSERT_EQ(asked.questions.size(), 1u);
   EXPECT_EQ(asked.questions[0].caption, "Firmware Load Error - Retry?");
   EXPECT_EQ(asked.questions[0].message,
@@ -263,7 +262,7 @@ TEST_F(ModuleTransferTest, RetryStartsOnACleanLine) {
   sink->Expect(0, 1, 1);
   host.answers = {wxYES};
   int attempt = 0;
-  const int target = transfer->RunWithRetry("LCD", STEP_NEXT, [&] {
+  const ProgrammerOutcome target = transfer->RunWithRetry("LCD", [&] {
     if (++attempt == 1) {
       // A failed attempt leaves bytes without a line end behind, such as late
       // acknowledgements; they would stick to the front of "Main.Upgrade=OK".
@@ -272,7 +271,7 @@ TEST_F(ModuleTransferTest, RetryStartsOnACleanLine) {
     }
     return Handshake();
   });
-  EXPECT_EQ(target, STEP_NEXT);
+  EXPECT_EQ(target, ProgrammerOutcome::Next);
   EXPECT_EQ(attempt, 2);
 }
 
@@ -288,8 +287,8 @@ TEST_F(ModuleTransferTest, ClosingWizardStopsATransferBetweenBlocks) {
 TEST_F(ModuleTransferTest, ClosingWizardEndsTheRetryLoopWithoutAStep) {
   host.closing = true;
   int attempts = 0;
-  EXPECT_EQ(transfer->RunWithRetry("DSP", STEP_NEXT, [&] { return ++attempts > 5; }),
-            CModuleTransfer::kStopped);
+  EXPECT_EQ(transfer->RunWithRetry("DSP", [&] { return ++attempts > 5; }),
+            ProgrammerOutcome::Stopped);
   EXPECT_EQ(attempts, 1);
   EXPECT_TRUE(host.questions.empty());
 }

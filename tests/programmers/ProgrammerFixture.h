@@ -1,6 +1,6 @@
 // What a window-free programmer run needs in a test: a simulated unit on its own pty, the
 // loader's port open on it at the text protocol's rate, the shared upgrade state holding
-// that port, a recording step host and the transfer operations over both. Long pauses are
+// that port, a recording run host and the transfer operations over both. Long pauses are
 // shortened; the log is captured.
 #pragma once
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "planning/UpgradeSetup.h"
-#include "wizard/LongWait.h"
 #include "programmers/ModuleTransfer.h"
+#include "run/LongWait.h"
 #include "serial/ComPort.h"
 #include "settings/SettingsBackup.h"
 #include "settings/SettingsTable.h"
@@ -22,7 +22,6 @@
 #include "support/LogCapture.h"
 #include "support/RecordingHost.h"
 #include "support/WaitFor.h"
-#include "wizard/StepSequence.h"
 
 namespace programmertest {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "wizard/LongWait.h"
+#include "app/UpgradeDialog.h"
+#include "run/LongWait.h"
 #include "settings/SettingsBackup.h"
 #include "support/GuiWait.h"
 #include "wizard/StepSequence.h"
-#include "wizard/UpgradeDialog.h"
 
 namespace programmertest {
 

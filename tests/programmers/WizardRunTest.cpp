@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "data/BuiltinData.h"
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimDq34.h"
 #include "sim/SimDsp.h"
 #include "sim/SimLcdController.h"
+#include "sim/SimLumoraCard.h"
 #include "sim/SimLw82Board.h"
 #include "sim/SimLw82rBoard.h"
-#include "sim/SimLumoraCard.h"
 #include "sim/SimUnit.h"
 #include "sim/SimVideoMcu.h"
 #include "sim/SimVxp.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "programmers/ResultTexts.h"
 #include "programmers/Vxp1Programmer.h"
 #include "programmers/Vxp2Programmer.h"
+#include "run/Failure.h"
 #include "sim/SimVideoMcu.h"
 #include "sim/SimVxp.h"
 #include "support/ParamName.h"
@@ -92,8 +92,8 @@ TEST_F(Vxp1ProgrammerTest, BadBlockRepliesFailTheRunAfterAllRepliesAreRead) {
     CModuleTransfer retrying(Port(), asked);
     testsupport::LogCapture lines;
     CVxp1Programmer programmer(setup, retrying);
-    EXPECT_EQ(retrying.RunWithRetry("Video MCU", STEP_NEXT, [&] { return programmer.Run(); }),
-              STEP_NEXT);
+    EXPECT_EQ(retrying.RunWithRetry("Video MCU", [&] { return programmer.Run(); }),
+              ProgrammerOutcome::Next);
     EXPECT_EQ(module->Flash().Bytes(), Image());
     std::vector<wxString> expected(c.failedBlocks, "checksum error");
     expected.push_back("skip step selected");

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "programmers/ResultTexts.h"
 #include "programmers/Zp61Programmer.h"
+#include "run/Failure.h"
 #include "sim/SimZp61Module.h"
 #include "support/ParamName.h"
 #include "tests/programmers/ProgrammerFixture.h"

@@ -353,6 +353,8 @@ TEST_F(SettingsExchangeTest, AStopRequestEndsTheRestore) {
 TEST_F(SettingsExchangeTest, VanishedUnitEndsTheRestoreWithoutClaimingSuccess) {
   unit.HangUp();
   ASSERT_TRUE(unit.Transcript().WaitForCount(CSimEventKind::kHangUp, 1, testsupport::kWaitLimit));
+  // The transcript has the hang-up just before the line closes.
+  ASSERT_TRUE(testsupport::WaitFor([this] { return unit.IsLineClosed(); }));
   LogCapture log;
   std::vector<int> progress;
   const SettingsRestoreOutcome outcome = CUnitSettings().Restore(

@@ -1,5 +1,6 @@
-// A step host for window-free runs of detection and the programmers: records what the
-// panel would show, answers questions from a script and waits as the product would.
+// A run host for window-free runs of detection and the programmers: records what the
+// panel would show and each question as the wizard's box would show it, answers questions
+// from a script of box answers and waits as the product would.
 #pragma once
 
 #include <wx/defs.h>
@@ -11,13 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "wizard/StepHost.h"
+#include "run/RunHost.h"
+#include "wizard/QuestionBoxes.h"
 
 namespace testsupport {
 
-class RecordingHost : public CStepHost {
+class RecordingHost : public CRunHost {
  public:
-  struct Question {
+  struct Asked {
+    ::Question question;
     wxString message;
     wxString caption;
     long style;
@@ -52,19 +55,20 @@ class RecordingHost : public CStepHost {
     shown.push_back("phase");
   }
   void ShowTimeLeft(int seconds) override { timeLeft.push_back(seconds); }
-  int Ask(const wxString& message, const wxString& caption, long style) override {
-    questions.push_back({message, caption, style});
+  Answer Ask(::Question question, const QuestionFacts& facts) override {
+    questions.push_back({question, QuestionText(question, facts), QuestionCaption(question),
+                         QuestionBoxStyle(question)});
     if (onAsk) onAsk();
-    if (answers.empty()) return wxCANCEL;
+    if (answers.empty()) return Answer::Cancel;
     const int answer = answers.front();
     answers.pop_front();
-    return answer;
+    return AnswerFromBox(answer);
   }
 
   // The wizard starts closing at this Pause (counted from 0); -1 = never.
   int pausesLeft = -1;
   bool closing = false;
-  std::deque<int> answers;  // for Ask, in order; wxCANCEL once used up
+  std::deque<int> answers;  // box answers (wxYES ...) for Ask, in order; Cancel once used up
   // Runs while the user would be looking at a question (a power cycle, say).
   std::function<void()> onAsk;
 
@@ -75,7 +79,7 @@ class RecordingHost : public CStepHost {
   std::vector<std::vector<double>> phaseTables;
   std::vector<int> phases;
   std::vector<int> timeLeft;
-  std::vector<Question> questions;
+  std::vector<Asked> questions;
   std::vector<std::string> shown;  // "label", "gauge", ... in the order shown
 };
 

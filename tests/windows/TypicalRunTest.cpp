@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "programmers/ResultTexts.h"
+#include "run/Failure.h"
 #include "support/GuiWait.h"
 #include "tests/programmers/WizardRun.h"
 

@@ -11,11 +11,11 @@
 #include <functional>
 
 #include "app/KeyShortcuts.h"
-#include "wizard/SimplePanel.h"
+#include "app/UpgradeDialog.h"
+#include "run/LoaderVersion.h"
 #include "support/GuiWait.h"
 #include "wizard/LicenseDialog.h"
-#include "wizard/LoaderVersion.h"
-#include "wizard/UpgradeDialog.h"
+#include "wizard/SimplePanel.h"
 #include "wizard/UpgradeStep.h"
 #include "wizard/VersionsDialog.h"
 

@@ -9,11 +9,11 @@
 #include <functional>
 #include <vector>
 
-#include "wizard/SimplePanel.h"
+#include "app/UpgradeDialog.h"
 #include "support/GuiWait.h"
 #include "support/LogCapture.h"
 #include "wizard/AppIcon.h"
-#include "wizard/UpgradeDialog.h"
+#include "wizard/SimplePanel.h"
 #include "wizard/UpgradeStep.h"
 
 namespace {

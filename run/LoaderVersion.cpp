@@ -1,5 +1,5 @@
 // The loader's version texts.
-#include "wizard/LoaderVersion.h"
+#include "run/LoaderVersion.h"
 
 #include <wx/utils.h>
 #include <wx/version.h>

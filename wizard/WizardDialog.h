@@ -1,6 +1,8 @@
 // The wizard: a fixed-size dialog with a header, the current step's panel and the
-// Previous / Next / Exit buttons. It owns the shared upgrade state and the current step,
-// walks the step sequence and applies the events the step's worker posts.
+// Previous / Next / Exit buttons. It owns the current step, walks the step sequence and
+// applies the events the step's worker posts. The run's state the steps share is the
+// application's (app/UpgradeDialog.h), which gives the dialog its title and each step the
+// state.
 #pragma once
 
 #include <wx/button.h>
@@ -11,24 +13,17 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include "planning/UpgradeSetup.h"
 #include "wizard/StepSequence.h"
 
 class CUpgradeStep;
 
-class upgradeDialog : public wxDialog {
+class CWizardDialog : public wxDialog {
  public:
   // How long a closing wizard lets the running worker wind down before the program ends
   // without it.
   static constexpr int kWorkerStopWaitMs = 2000;
 
-  // stepClassNames: the kStepCount run-time class names to walk; tests pass their own.
-  upgradeDialog(wxWindow* parent, wxWindowID id,
-                const wxChar* const* stepClassNames = StepClassNames);
-  // The shared state alone, without the window: start-up parses the command line into it and
-  // shows the licence before it builds the window with Create.
-  explicit upgradeDialog(const wxChar* const* stepClassNames = StepClassNames);
-  ~upgradeDialog() override;
+  ~CWizardDialog() override;
 
   // Builds the window, hidden; once only.
   bool Create(wxWindow* parent, wxWindowID id);
@@ -45,7 +40,21 @@ class upgradeDialog : public wxDialog {
   // The window in the content slot: the current step's panel.
   wxWindow* GetContent() const;
 
-  CUpgradeSetup m_setup;
+ protected:
+  // stepClassNames: the kStepCount run-time class names to walk; tests pass their own.
+  explicit CWizardDialog(const wxChar* const* stepClassNames);
+
+  // The window's title and header, once the window is built.
+  virtual wxString Title() const = 0;
+  // Gives a step just created the run's state.
+  virtual void Attach(CUpgradeStep& step) = 0;
+  // Leaves the unit's port claimable by the next run when the program ends without its
+  // worker.
+  virtual void ReleasePortClaims() = 0;
+  // Joins and deletes the current step, for a wizard that is going away: a worker that does
+  // not stop within kWorkerStopWaitMs ends the program, so it can never reach the destroyed
+  // dialog. The application's destructor calls it while the run's state is still there.
+  void StopStep();
 
  private:
   void OnPrevious(wxCommandEvent& event);
@@ -73,9 +82,9 @@ class upgradeDialog : public wxDialog {
   void FocusNextAction();
   // Joins and deletes the current step; cancels its work first.
   void DropStep();
-  // The same for a wizard that is going away: a worker that does not stop within
-  // kWorkerStopWaitMs ends the program, so it can never reach the destroyed dialog.
-  void StopStep();
+  // A worker that ignores the request to stop may be blocked for a long time in a serial
+  // wait; the user has asked to leave, so the process ends without it.
+  [[noreturn]] void EndProgramWithoutWorker();
   // Puts window into the content slot and destroys the one it replaces.
   void ShowContent(wxWindow* window);
   wxWindow* MakeNoStepPanel();

@@ -1,5 +1,5 @@
 // Loading the message catalogues at start-up.
-#include "app/Translations.h"
+#include "run/Translations.h"
 
 #include <wx/filename.h>
 #include <wx/translation.h>

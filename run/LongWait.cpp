@@ -1,5 +1,5 @@
 // Scale of the long pauses.
-#include "wizard/LongWait.h"
+#include "run/LongWait.h"
 
 #include <atomic>
 #include <cmath>

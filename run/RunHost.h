@@ -1,7 +1,7 @@
-// What a routine running on a step's worker needs from its step: waits that end when the
-// wizard closes, the panel's status line, gauge and time-left note, and questions to the
-// user. Detection and every module programmer work on this interface, so they run without
-// a window in tests.
+// What detection and the programmers need from the face that shows a run: waits that end
+// when the run is closing, the status line, gauge and time-left note, and questions to the
+// user. The wizard's working steps and the console loader each implement it, and tests run
+// the routines on their own host without a window.
 #pragma once
 
 #include <wx/string.h>
@@ -10,16 +10,18 @@
 #include <functional>
 #include <vector>
 
-class CStepHost {
- public:
-  virtual ~CStepHost() = default;
+#include "run/Question.h"
 
-  // Waits; false when the wizard is closing (the wait then ends early).
+class CRunHost {
+ public:
+  virtual ~CRunHost() = default;
+
+  // Waits; false when the run is closing (the wait then ends early).
   virtual bool Pause(int milliseconds) = 0;
-  // True once the wizard is closing: long routines check it between their parts.
+  // True once the run is closing: long routines check it between their parts.
   virtual bool IsClosing() = 0;
 
-  // The panel's status line; the panel is laid out again.
+  // The status line.
   virtual void SetLabel(const wxString& text) = 0;
   // Percent of the current gauge phase; negative fills the bar.
   virtual void SetGauge(int percent) = 0;
@@ -33,9 +35,9 @@ class CStepHost {
   // Bytes of the current transfer sent so far, of total; the panels show only the percent.
   virtual void ShowBytes(uint64_t /*sent*/, uint64_t /*total*/) {}
 
-  // A modal message box; returns wxYES, wxNO, wxCANCEL or wxOK as wxMessageBox does, and
-  // wxCANCEL when the wizard closes before the user answers.
-  virtual int Ask(const wxString& message, const wxString& caption, long style) = 0;
+  // Asks question, its text made with facts (run/Question.h), and waits for the answer;
+  // Cancel when the run closes before anyone answers.
+  virtual Answer Ask(Question question, const QuestionFacts& facts) = 0;
 
   // After the answer to retry once a pulled adapter is plugged in again: reopen tries the
   // port and says whether the adapter is back. A person plugs it in before answering, so

@@ -1,5 +1,5 @@
 // Wizard dialog: layout, walking the step sequence, the worker bridge and closing.
-#include "wizard/UpgradeDialog.h"
+#include "wizard/WizardDialog.h"
 
 #ifndef __WINDOWS__
 #include <pthread.h>
@@ -21,29 +21,22 @@ constexpr int kContentSlot = 2;  // item of the main sizer that holds the step's
 const wxSize kClientSizeDialogUnits(400, 300);
 constexpr size_t kThreadNameLength = 15;  // the system's limit, without the terminating 0
 
-// A worker that ignores the request to stop may be blocked for a long time in a serial
-// wait; the user has asked to leave, so the process ends without it. The log file is
-// written line by line, so only the window's copy of the log is lost. The port is left
-// claimable for the next run: no lock file and no exclusive flag stay behind.
-[[noreturn]] void EndProgramWithoutWorker(CComPort* port) {
+}  // namespace
+
+CWizardDialog::CWizardDialog(const wxChar* const* stepClassNames)
+    : m_stepClassNames(stepClassNames) {}
+
+// The log file is written line by line, so only the window's copy of the log is lost. The
+// port is left claimable for the next run: no lock file and no exclusive flag stay behind.
+void CWizardDialog::EndProgramWithoutWorker() {
   wxLogMessage("step worker did not stop, ending the program");
-  if (port != nullptr) port->ReleaseClaims();
+  ReleasePortClaims();
   wxLogMessage("program end (status 0)");
   wxLog::FlushActive();
   _exit(0);
 }
 
-}  // namespace
-
-upgradeDialog::upgradeDialog(wxWindow* parent, wxWindowID id, const wxChar* const* stepClassNames)
-    : upgradeDialog(stepClassNames) {
-  Create(parent, id);
-}
-
-upgradeDialog::upgradeDialog(const wxChar* const* stepClassNames)
-    : m_stepClassNames(stepClassNames) {}
-
-bool upgradeDialog::Create(wxWindow* parent, wxWindowID id) {
+bool CWizardDialog::Create(wxWindow* parent, wxWindowID id) {
   // Owned by no window. On Windows the toolkit makes the active window the owner of a dialog
   // created without a parent, and start-up builds this one while the licence agreement is
   // active: destroying the licence would then destroy the wizard with it.
@@ -95,22 +88,22 @@ bool upgradeDialog::Create(wxWindow* parent, wxWindowID id) {
   m_mainSizer->Fit(this);
   m_mainSizer->SetSizeHints(this);
 
-  m_previous->Bind(wxEVT_BUTTON, &upgradeDialog::OnPrevious, this);
-  m_next->Bind(wxEVT_BUTTON, &upgradeDialog::OnNext, this);
-  m_exit->Bind(wxEVT_BUTTON, &upgradeDialog::OnExitButton, this);
-  Bind(wxEVT_CLOSE_WINDOW, &upgradeDialog::OnClose, this);
-  m_previous->Bind(wxEVT_UPDATE_UI, &upgradeDialog::OnUpdatePrevious, this);
-  m_next->Bind(wxEVT_UPDATE_UI, &upgradeDialog::OnUpdateNext, this);
-  Bind(EVT_SET_LABEL, &upgradeDialog::OnSetLabel, this);
-  Bind(EVT_SET_GAUGE, &upgradeDialog::OnSetGauge, this);
-  Bind(EVT_LAYOUT, &upgradeDialog::OnLayout, this);
-  Bind(EVT_ENABLE_CONTROL, &upgradeDialog::OnEnableControl, this);
-  Bind(EVT_GOTO_STEP, &upgradeDialog::OnGotoStep, this);
-  Bind(EVT_ASK_QUESTION, &upgradeDialog::OnAskQuestion, this);
-  Bind(EVT_SET_PHASES, &upgradeDialog::OnSetPhases, this);
-  Bind(wxEVT_IDLE, &upgradeDialog::OnIdle, this);
+  m_previous->Bind(wxEVT_BUTTON, &CWizardDialog::OnPrevious, this);
+  m_next->Bind(wxEVT_BUTTON, &CWizardDialog::OnNext, this);
+  m_exit->Bind(wxEVT_BUTTON, &CWizardDialog::OnExitButton, this);
+  Bind(wxEVT_CLOSE_WINDOW, &CWizardDialog::OnClose, this);
+  m_previous->Bind(wxEVT_UPDATE_UI, &CWizardDialog::OnUpdatePrevious, this);
+  m_next->Bind(wxEVT_UPDATE_UI, &CWizardDialog::OnUpdateNext, this);
+  Bind(EVT_SET_LABEL, &CWizardDialog::OnSetLabel, this);
+  Bind(EVT_SET_GAUGE, &CWizardDialog::OnSetGauge, this);
+  Bind(EVT_LAYOUT, &CWizardDialog::OnLayout, this);
+  Bind(EVT_ENABLE_CONTROL, &CWizardDialog::OnEnableControl, this);
+  Bind(EVT_GOTO_STEP, &CWizardDialog::OnGotoStep, this);
+  Bind(EVT_ASK_QUESTION, &CWizardDialog::OnAskQuestion, this);
+  Bind(EVT_SET_PHASES, &CWizardDialog::OnSetPhases, this);
+  Bind(wxEVT_IDLE, &CWizardDialog::OnIdle, this);
 
-  const wxString title = m_setup.ExpandModel(wxGetTranslation("<MODEL> Firmware Loader"));
+  const wxString title = Title();
   SetTitle(title);
   m_headerText->SetLabel(title);
 
@@ -121,13 +114,13 @@ bool upgradeDialog::Create(wxWindow* parent, wxWindowID id) {
   return true;
 }
 
-upgradeDialog::~upgradeDialog() { StopStep(); }
+CWizardDialog::~CWizardDialog() = default;
 
-wxWindow* upgradeDialog::GetContent() const {
+wxWindow* CWizardDialog::GetContent() const {
   return m_mainSizer->GetItem(kContentSlot)->GetWindow();
 }
 
-void upgradeDialog::GoToStep(int target) {
+void CWizardDialog::GoToStep(int target) {
   if (!IsValidStepTarget(target)) {
     wxLogMessage("invalid step target %d", target);
     return;
@@ -148,7 +141,7 @@ void upgradeDialog::GoToStep(int target) {
   StartStep();
 }
 
-void upgradeDialog::FocusNextAction() {
+void CWizardDialog::FocusNextAction() {
   // A technician whose hands are on the unit goes on with Enter or Space: onward where the
   // page allows it, back to try again where only that is left, out once the summary is up.
   // A page at work keeps no button focused, so a stray key cannot ask to leave it.
@@ -161,7 +154,7 @@ void upgradeDialog::FocusNextAction() {
   }
 }
 
-bool upgradeDialog::TryStep(int index) {
+bool CWizardDialog::TryStep(int index) {
   const wxChar* name = m_stepClassNames[index];
   wxObject* object = wxCreateDynamicObject(name);
   // dynamic_cast, not wxDynamicCast: the latter static_casts first, which is undefined
@@ -173,7 +166,7 @@ bool upgradeDialog::TryStep(int index) {
     delete object;
     return false;
   }
-  step->m_setup = &m_setup;
+  Attach(*step);
   if (!step->IsEnabled()) {
     delete step;
     return false;
@@ -182,7 +175,7 @@ bool upgradeDialog::TryStep(int index) {
   return true;
 }
 
-void upgradeDialog::StartStep() {
+void CWizardDialog::StartStep() {
   m_stepStarted = m_step->Create() == wxTHREAD_NO_ERROR && m_step->Run() == wxTHREAD_NO_ERROR;
   if (m_stepStarted) {
     // So that a debugger or a sanitizer report says which step a thread belongs to. The
@@ -196,7 +189,7 @@ void upgradeDialog::StartStep() {
   }
 }
 
-void upgradeDialog::DropStep() {
+void CWizardDialog::DropStep() {
   if (m_step == nullptr) return;
   // A step that lets the user leave while its worker runs must not hold the dialog up.
   m_step->CancelWork();
@@ -206,14 +199,14 @@ void upgradeDialog::DropStep() {
   m_stepStarted = false;
 }
 
-void upgradeDialog::StopStep() {
+void CWizardDialog::StopStep() {
   if (m_step == nullptr) return;
   m_step->CancelWork();
-  if (m_stepStarted && !m_step->WaitForEnd(kWorkerStopWaitMs)) EndProgramWithoutWorker(m_setup.m_port.get());
+  if (m_stepStarted && !m_step->WaitForEnd(kWorkerStopWaitMs)) EndProgramWithoutWorker();
   DropStep();
 }
 
-void upgradeDialog::ShowContent(wxWindow* window) {
+void CWizardDialog::ShowContent(wxWindow* window) {
   wxWindow* old = GetContent();
   m_mainSizer->Replace(old, window);
   old->Destroy();
@@ -221,7 +214,7 @@ void upgradeDialog::ShowContent(wxWindow* window) {
   m_mainSizer->Layout();
 }
 
-wxWindow* upgradeDialog::MakeNoStepPanel() {
+wxWindow* CWizardDialog::MakeNoStepPanel() {
   auto* panel = new wxPanel(this, wxID_ANY);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->AddStretchSpacer(1);
@@ -235,17 +228,17 @@ wxWindow* upgradeDialog::MakeNoStepPanel() {
   return panel;
 }
 
-void upgradeDialog::OnPrevious(wxCommandEvent&) {
+void CWizardDialog::OnPrevious(wxCommandEvent&) {
   if (m_step != nullptr) GoToStep(m_step->GetPreviousStep());
 }
 
-void upgradeDialog::OnNext(wxCommandEvent&) {
+void CWizardDialog::OnNext(wxCommandEvent&) {
   if (m_step != nullptr) GoToStep(m_step->GetNextStep());
 }
 
-void upgradeDialog::OnExitButton(wxCommandEvent&) { Close(false); }
+void CWizardDialog::OnExitButton(wxCommandEvent&) { Close(false); }
 
-void upgradeDialog::OnClose(wxCloseEvent& event) {
+void CWizardDialog::OnClose(wxCloseEvent& event) {
   const wxString question = ExitQuestion(m_index);
   if (event.CanVeto() && !question.empty() &&
       wxMessageBox(question, wxGetTranslation("Confirm Exit"), wxYES_NO, this) != wxYES) {
@@ -257,24 +250,24 @@ void upgradeDialog::OnClose(wxCloseEvent& event) {
   Destroy();
 }
 
-void upgradeDialog::OnUpdatePrevious(wxUpdateUIEvent& event) {
+void CWizardDialog::OnUpdatePrevious(wxUpdateUIEvent& event) {
   if (m_step != nullptr) event.Enable(m_step->CanGoBack());
 }
 
-void upgradeDialog::OnUpdateNext(wxUpdateUIEvent& event) {
+void CWizardDialog::OnUpdateNext(wxUpdateUIEvent& event) {
   if (m_step != nullptr) event.Enable(m_step->CanGoForward());
 }
 
-bool upgradeDialog::FromCurrentStep(const wxEvent& event) const {
+bool CWizardDialog::FromCurrentStep(const wxEvent& event) const {
   return m_step != nullptr && event.GetId() == m_step->Serial();
 }
 
-void upgradeDialog::OnSetLabel(wxCommandEvent& event) {
+void CWizardDialog::OnSetLabel(wxCommandEvent& event) {
   if (!FromCurrentStep(event)) return;
   static_cast<wxWindow*>(event.GetClientData())->SetLabel(event.GetString());
 }
 
-void upgradeDialog::OnSetGauge(wxCommandEvent& event) {
+void CWizardDialog::OnSetGauge(wxCommandEvent& event) {
   if (!FromCurrentStep(event)) return;
   auto* gauge = static_cast<wxGauge*>(event.GetClientData());
   auto* phased = dynamic_cast<wxGaugeEx*>(gauge);
@@ -285,21 +278,21 @@ void upgradeDialog::OnSetGauge(wxCommandEvent& event) {
   }
 }
 
-void upgradeDialog::OnLayout(wxCommandEvent& event) {
+void CWizardDialog::OnLayout(wxCommandEvent& event) {
   if (!FromCurrentStep(event)) return;
   static_cast<wxWindow*>(event.GetClientData())->Layout();
 }
 
-void upgradeDialog::OnEnableControl(wxCommandEvent& event) {
+void CWizardDialog::OnEnableControl(wxCommandEvent& event) {
   if (!FromCurrentStep(event)) return;
   static_cast<wxWindow*>(event.GetClientData())->Enable(event.GetInt() != 0);
 }
 
-void upgradeDialog::OnGotoStep(wxCommandEvent& event) {
+void CWizardDialog::OnGotoStep(wxCommandEvent& event) {
   if (FromCurrentStep(event)) GoToStep(m_step->GetRequestedStep());
 }
 
-void upgradeDialog::OnIdle(wxIdleEvent& event) {
+void CWizardDialog::OnIdle(wxIdleEvent& event) {
   event.Skip();
   // A step change destroys the focused control with its panel, and a button disabled
   // under the focus drops it; the toolkit then delivers key presses to no window, so the
@@ -315,11 +308,11 @@ void upgradeDialog::OnIdle(wxIdleEvent& event) {
   }
 }
 
-void upgradeDialog::OnAskQuestion(wxCommandEvent& event) {
+void CWizardDialog::OnAskQuestion(wxCommandEvent& event) {
   if (FromCurrentStep(event)) m_step->ShowPendingQuestion();
 }
 
-void upgradeDialog::OnSetPhases(wxThreadEvent& event) {
+void CWizardDialog::OnSetPhases(wxThreadEvent& event) {
   if (!FromCurrentStep(event)) return;
   const auto change = event.GetPayload<GaugePhaseChange>();
   if (change.weights.empty()) {

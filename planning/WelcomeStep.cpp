@@ -1,5 +1,5 @@
 // The welcome step: a message panel with no work of its own.
-#include "wizard/WelcomeStep.h"
+#include "planning/WelcomeStep.h"
 
 #include "planning/UpgradeSetup.h"
 #include "wizard/SimplePanel.h"
