@@ -32,13 +32,10 @@ void* CDetectStep::Entry() {
   OfferSettingsBackup(*m_setup, host);
   // Where no hardware page follows, nobody is asked: the hardware is settled as detection
   // and the command line left it.
-  const int page = PageAfter(outcome);
   const bool pageAsks =
-      page == kSelectHardwareStep &&
+      outcome == DetectOutcome::Found &&
       (CSelectHardwareStep::IsShownFor(*m_setup) || CSelectLW82RConfigStep::IsShownFor(*m_setup));
-  if ((page == kSelectHardwareStep || page == kSelectUpgradeStep) && !pageAsks) {
-    m_setup->SettleHardware();
-  }
-  RequestStep(page);
+  if (outcome != DetectOutcome::NotFound && !pageAsks) m_setup->SettleHardware();
+  RequestStep(PageAfter(outcome));
   return nullptr;
 }
