@@ -17,6 +17,7 @@
 
 #include "PtyPair.h"
 #include "serial/ComPort.h"
+#include "serial/PortAccess.h"
 
 namespace {
 
