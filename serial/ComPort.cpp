@@ -14,6 +14,7 @@
 
 #include "serial/ComDevice.h"
 #include "serial/ComPortDeadline.h"
+#include "serial/Rfc2217Device.h"
 
 using comport::Clock;
 using comport::DeadlineAfter;
@@ -38,7 +39,7 @@ bool CComPort::Open(const wxString& portName, int baudRate) {
   m_lost = false;
   m_portName = portName;
   m_identity = AdapterIdentity();
-  m_device = MakeSystemDevice();
+  m_device = IsNetworkPortName(portName) ? MakeRfc2217Device() : MakeSystemDevice();
   if (!m_device->Open(portName, baudRate, m_openStatus)) return false;
   m_baudRate = baudRate;
   m_readTimeoutMs = kDefaultReadTimeoutMs;
@@ -113,7 +114,9 @@ bool CComPort::Reopen() {
   // Another adapter that took the old name is not the one the unit hangs on, and is not even
   // opened: opening it would raise its control lines.
   if ((!identity.IsKnown() || IdentifyPort(name).SameAdapter(identity)) && Open(name, baudRate)) {
-    wxLogMessage("the adapter on %s is back", name);
+    wxLogMessage(IsNetworkPortName(name) ? "the connection to %s is back"
+                                         : "the adapter on %s is back",
+                 name);
     return true;
   }
   const wxString found = identity.IsKnown() ? FindAdapter(identity) : wxString();
@@ -126,14 +129,18 @@ bool CComPort::Reopen() {
   m_identity = identity;
   m_baudRate = baudRate;
   m_lost = true;
-  wxLogMessage("the adapter on %s is not back", name);
+  wxLogMessage(IsNetworkPortName(name) ? "the connection to %s is not back"
+                                       : "the adapter on %s is not back",
+               name);
   return false;
 }
 
 void CComPort::NoteDeviceGone() {
   if (m_lost) return;
   m_lost = true;
-  wxLogMessage("the adapter on %s was disconnected", m_portName);
+  wxLogMessage(IsNetworkPortName(m_portName) ? "the connection to %s was lost"
+                                             : "the adapter on %s was disconnected",
+               m_portName);
 }
 
 bool CComPort::WriteByte(uint8_t byte) { return Write(&byte, 1); }

@@ -16,9 +16,11 @@
 // - A device that vanishes (adapter pulled, pty master closed) ends the read or write
 //   that finds it gone at once, and every later read and write fails at once without a
 //   system call, until the port is opened again (Reopen). The port then logs, once, "the
-//   adapter on <port name> was disconnected", and Reopen logs where the adapter is back:
-//   the only lines this class ever logs. A caller that polls the port in a loop must look
-//   at LostDevice(), or it would spin.
+//   adapter on <port name> was disconnected" ("the connection to <port name> was lost" for a
+//   network port), and Reopen logs where the adapter is back: the only lines this class
+//   ever logs, but for a network port's round trip when it opens and its server's silence
+//   on DTR/RTS. A caller that polls the port in a loop must look at LostDevice(), or it
+//   would spin.
 //   No operation busy-waits.
 // - One thread uses a port at a time; there is no lock.
 #pragma once

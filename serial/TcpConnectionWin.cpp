@@ -1,0 +1,180 @@
+// The TCP connection on Winsock: a non-blocking socket, every wait a select() against the
+// caller's deadline.
+#include <winsock2.h>
+// After winsock2.h, which it needs.
+#include <ws2tcpip.h>
+
+#include <algorithm>
+
+#include "serial/ComPortDeadline.h"
+#include "serial/TcpConnection.h"
+
+using comport::Clock;
+using comport::DeadlineAfter;
+using comport::MillisecondsUntil;
+
+namespace {
+
+// Winsock is started once for the process and left running until it ends.
+bool StartWinsock() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return started;
+}
+
+SOCKET AsSocket(intptr_t socket) { return static_cast<SOCKET>(socket); }
+
+// Waits until the socket can be read (or written) or has failed, or the deadline passes.
+// 0 on time-out, 1 when ready, -1 on a failure of the wait itself.
+int WaitFor(SOCKET socket, bool forWriting, Clock::time_point deadline) {
+  fd_set ready;
+  fd_set failed;
+  FD_ZERO(&ready);
+  FD_ZERO(&failed);
+  FD_SET(socket, &ready);
+  FD_SET(socket, &failed);
+  const long long leftMs = MillisecondsUntil(deadline);
+  timeval left{static_cast<long>(leftMs / 1000), static_cast<long>(leftMs % 1000 * 1000)};
+  const int rc = select(0, forWriting ? nullptr : &ready, forWriting ? &ready : nullptr, &failed,
+                        &left);
+  if (rc == SOCKET_ERROR) return -1;
+  return rc > 0 ? 1 : 0;
+}
+
+// What a failed connect says about the host.
+CTcpConnection::Failure Classify(int error) {
+  switch (error) {
+    case WSAECONNREFUSED:
+      return CTcpConnection::Failure::kRefused;
+    case WSAETIMEDOUT:
+    case WSAEHOSTUNREACH:
+    case WSAENETUNREACH:
+    case WSAEHOSTDOWN:
+      return CTcpConnection::Failure::kNoAnswer;
+    default:
+      return CTcpConnection::Failure::kOther;
+  }
+}
+
+}  // namespace
+
+bool CTcpConnection::Connect(const std::string& host, const std::string& port,
+                             Clock::time_point deadline, Failure& failure, int& systemError) {
+  Close();
+  failure = Failure::kNone;
+  systemError = 0;
+  if (!StartWinsock()) {
+    failure = Failure::kOther;
+    systemError = WSASYSNOTREADY;
+    return false;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* addresses = nullptr;
+  const int lookup = getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses);
+  if (lookup != 0) {
+    const bool unknown = lookup == WSAHOST_NOT_FOUND || lookup == WSANO_DATA ||
+                         lookup == WSATRY_AGAIN || lookup == WSANO_RECOVERY;
+    failure = unknown ? Failure::kNotResolved : Failure::kOther;
+    systemError = unknown ? 0 : lookup;
+    return false;
+  }
+  // Without any answer the failure is silence; a refusal from any address says more.
+  failure = Failure::kNoAnswer;
+  for (const addrinfo* address = addresses; address && m_socket < 0; address = address->ai_next) {
+    const SOCKET socket = ::socket(address->ai_family, address->ai_socktype, address->ai_protocol);
+    if (socket == INVALID_SOCKET) continue;
+    u_long nonBlocking = 1;
+    ioctlsocket(socket, FIONBIO, &nonBlocking);
+    int error = 0;
+    if (::connect(socket, address->ai_addr, static_cast<int>(address->ai_addrlen)) != 0) {
+      error = WSAGetLastError();
+      if (error == WSAEWOULDBLOCK) {
+        const int ready = WaitFor(socket, true, deadline);
+        int size = sizeof error;
+        if (ready == 0) {
+          error = WSAETIMEDOUT;
+        } else if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error),
+                              &size) != 0) {
+          error = WSAGetLastError();
+        }
+      }
+    }
+    if (error != 0) {
+      closesocket(socket);
+      if (failure != Failure::kRefused) {
+        failure = Classify(error);
+        systemError = error;
+      }
+      continue;
+    }
+    const BOOL on = TRUE;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+    m_socket = static_cast<intptr_t>(socket);
+  }
+  freeaddrinfo(addresses);
+  if (m_socket < 0) return false;
+  failure = Failure::kNone;
+  systemError = 0;
+  return true;
+}
+
+void CTcpConnection::Close() {
+  if (m_socket < 0) return;
+  if (::shutdown(AsSocket(m_socket), SD_SEND) == 0) {
+    const Clock::time_point deadline = DeadlineAfter(kGoodbyeMs);
+    uint8_t rest[256];
+    size_t received = 0;
+    while (Receive(rest, sizeof rest, &received, deadline) == Transfer::kDone) {
+    }
+  }
+  Drop();
+}
+
+void CTcpConnection::Drop() {
+  if (m_socket < 0) return;
+  closesocket(AsSocket(m_socket));
+  m_socket = -1;
+}
+
+bool CTcpConnection::IsOpen() const { return m_socket >= 0; }
+
+CTcpConnection::Transfer CTcpConnection::Receive(uint8_t* bytes, size_t length, size_t* received,
+                                                 Clock::time_point deadline) {
+  *received = 0;
+  const SOCKET socket = AsSocket(m_socket);
+  const int room = static_cast<int>(std::min<size_t>(length, 1 << 30));
+  for (;;) {
+    const int n = ::recv(socket, reinterpret_cast<char*>(bytes), room, 0);
+    if (n > 0) {
+      *received = static_cast<size_t>(n);
+      return Transfer::kDone;
+    }
+    if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) return Transfer::kLost;
+    const int ready = WaitFor(socket, false, deadline);
+    if (ready < 0) return Transfer::kLost;
+    if (ready == 0) return Transfer::kTimedOut;
+  }
+}
+
+CTcpConnection::Transfer CTcpConnection::Send(const uint8_t* bytes, size_t length, int stallMs) {
+  const SOCKET socket = AsSocket(m_socket);
+  size_t sent = 0;
+  while (sent < length) {
+    const int chunk = static_cast<int>(std::min<size_t>(length - sent, 1 << 30));
+    const int n = ::send(socket, reinterpret_cast<const char*>(bytes + sent), chunk, 0);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (WSAGetLastError() != WSAEWOULDBLOCK) return Transfer::kLost;
+    const int ready = WaitFor(socket, true, DeadlineAfter(stallMs));
+    if (ready < 0) return Transfer::kLost;
+    if (ready == 0) return Transfer::kTimedOut;
+  }
+  return Transfer::kDone;
+}
