@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -211,7 +212,7 @@ bool CUnitDetector::TryBootLoaderAttempt() {
     if (!Wait(kSyncBytePauseMs)) return false;
   }
   for (Candidate& candidate : m_candidates) candidate.port->WriteByte(kSet9600Command);
-  if (!Wait(kEchoWaitMs)) return false;
+  if (!Wait(kEchoWaitMs + ExtraLatencyMs())) return false;
 
   for (size_t i = 0; i < m_candidates.size(); ++i) {
     CComPort& port = *m_candidates[i].port;
@@ -242,7 +243,7 @@ bool CUnitDetector::SearchNormalMode() {
   if (!Wait(kAfterBreakMs)) return false;
   DiscardWaitingInput();
   for (Candidate& candidate : m_candidates) candidate.port->SendCommand(wxString(kModelKey) + "?");
-  if (!Wait(kModelAnswerWaitMs)) return false;
+  if (!Wait(kModelAnswerWaitMs + ExtraLatencyMs())) return false;
 
   const wxString pattern = AnswerPattern(kModelKey);
   for (size_t i = 0; i < m_candidates.size(); ++i) {
@@ -264,6 +265,14 @@ bool CUnitDetector::SearchNormalMode() {
     return true;
   }
   return false;
+}
+
+int CUnitDetector::ExtraLatencyMs() const {
+  int extraMs = 0;
+  for (const Candidate& candidate : m_candidates) {
+    extraMs = std::max(extraMs, candidate.port->ExtraLatencyMs());
+  }
+  return extraMs;
 }
 
 void CUnitDetector::DiscardWaitingInput() {

@@ -57,6 +57,8 @@ class CUnitDetector {
   // have its acknowledgements ("OKOK...") waiting on the line, which would run into the echo
   // or the model answer.
   void DiscardWaitingInput();
+  // The answer windows were set for local lines; a network port's round trip is added.
+  int ExtraLatencyMs() const;
   void KeepCandidate(size_t index);
   void ShowFoundText();
   ReadOutResult ReadOut();

@@ -251,7 +251,7 @@ bool CMainProgrammer::SyncBootLoader() {
       if (!Pause(kSyncBytePauseMs)) return false;
     }
     m_port.WriteByte(kSet9600);
-    if (!Pause(kEchoWaitMs)) return false;
+    if (!Pause(kEchoWaitMs + m_port.ExtraLatencyMs())) return false;
     // Only an echo that is already here counts.
     if (!m_port.ExpectByte(kSet9600, 0)) continue;
     if (ReadStatus(kStatusReadMax).Ready()) {
