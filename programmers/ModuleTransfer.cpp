@@ -44,8 +44,11 @@ int CModuleTransfer::RunWithRetry(const wxString& moduleName, int nextStep,
     if (answer == wxNO) return nextStep;
     if (answer == wxCANCEL) return kFinishedStep;
     // An adapter plugged in again at once finds the unit still in the module's loader that
-    // the pull cut off: the break it could not get before brings it back.
+    // the pull cut off: the break it could not get before brings it back. What the unit sent
+    // meanwhile (a network port's server passes on what its line received while the
+    // connection was down) goes, as after a failed attempt.
     if (lost && !BreakAndSettle()) return kStopped;
+    if (lost) m_port.Purge();
   }
 }
 

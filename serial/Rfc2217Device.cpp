@@ -199,7 +199,9 @@ bool CRfc2217Device::Open(const wxString& portName, int baudRate, PortOpenStatus
   const bool set = SetLine(baudRate);
   m_measured = false;
   m_roundTripMs = std::max(m_roundTripMs, 0);
-  if (!set || m_gone) {
+  // What the server's port received before this connection (a unit that went on talking
+  // while the connection was down) answers nothing of this one.
+  if (!set || m_gone || !Purge()) {
     Close();
     // ser2net closes a second client's connection right after the negotiation.
     status.error = m_gone ? PortOpenError::kBusy : PortOpenError::kNotRfc2217;
