@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CTcpConnection {
  public:
@@ -50,6 +51,26 @@ class CTcpConnection {
   Transfer Send(const uint8_t* bytes, size_t length, int stallMs);
 
  private:
+  // One address of the host, as the system's socket address bytes.
+  struct Endpoint {
+    int family;
+    int protocol;
+    std::vector<uint8_t> address;
+  };
+  // The name lookup (false with failure and systemError set). The system's part, in each
+  // system's file: a connected socket to one endpoint before deadline or -1 with its
+  // error, and what such an error says about the host.
+  static bool Resolve(const std::string& host, const std::string& port,
+                      std::vector<Endpoint>& endpoints, Failure& failure, int& systemError);
+  // Makes the system's sockets ready for use; false with the error when they cannot be.
+  static bool StartSockets(int& systemError);
+  // What a failed name lookup (getaddrinfo's result) means.
+  static Failure LookupFailure(int lookup, int& systemError);
+  static intptr_t ConnectTo(const Endpoint& endpoint, Clock::time_point deadline, int& error);
+  static Failure Classify(int error);
+  // Tells the server that nothing more comes from this side; false when that failed.
+  bool EndSending();
+
   // A socket descriptor (a SOCKET on Windows), -1 while closed.
   intptr_t m_socket = -1;
 };

@@ -33,89 +33,55 @@ short WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// What a failed connect says about the host.
-CTcpConnection::Failure Classify(int error) {
-  switch (error) {
-    case ECONNREFUSED:
-      return CTcpConnection::Failure::kRefused;
-    case ETIMEDOUT:
-    case EHOSTUNREACH:
-    case ENETUNREACH:
-    case EHOSTDOWN:
-      return CTcpConnection::Failure::kNoAnswer;
-    default:
-      return CTcpConnection::Failure::kOther;
-  }
-}
-
 }  // namespace
 
-bool CTcpConnection::Connect(const std::string& host, const std::string& port,
-                             Clock::time_point deadline, Failure& failure, int& systemError) {
-  Close();
-  failure = Failure::kNone;
-  systemError = 0;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* addresses = nullptr;
-  const int lookup = getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses);
-  if (lookup != 0) {
-    failure = lookup == EAI_SYSTEM ? Failure::kOther : Failure::kNotResolved;
-    systemError = lookup == EAI_SYSTEM ? errno : 0;
-    return false;
-  }
-  // Without any answer the failure is silence; a refusal from any address says more.
-  failure = Failure::kNoAnswer;
-  for (const addrinfo* address = addresses; address && m_socket < 0; address = address->ai_next) {
-    const int fd = socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                          address->ai_protocol);
-    if (fd < 0) continue;
-    int error = 0;
-    if (::connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
-      error = errno;
-      if (error == EINPROGRESS) {
-        const short revents = WaitFor(fd, POLLOUT, deadline);
-        socklen_t size = sizeof error;
-        if (revents == 0) {
-          error = ETIMEDOUT;
-        } else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
-          error = errno;
-        }
-      }
-    }
-    if (error != 0) {
-      ::close(fd);
-      const Failure kind = Classify(error);
-      if (failure != Failure::kRefused) {
-        failure = kind;
-        systemError = error;
-      }
-      continue;
-    }
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-    m_socket = fd;
-  }
-  freeaddrinfo(addresses);
-  if (m_socket < 0) return false;
-  failure = Failure::kNone;
-  systemError = 0;
-  return true;
+bool CTcpConnection::StartSockets(int&) { return true; }
+
+CTcpConnection::Failure CTcpConnection::LookupFailure(int lookup, int& systemError) {
+  systemError = lookup == EAI_SYSTEM ? errno : 0;
+  return lookup == EAI_SYSTEM ? Failure::kOther : Failure::kNotResolved;
 }
 
-void CTcpConnection::Close() {
-  if (m_socket < 0) return;
-  const int fd = static_cast<int>(m_socket);
-  if (::shutdown(fd, SHUT_WR) == 0) {
-    const Clock::time_point deadline = DeadlineAfter(kGoodbyeMs);
-    uint8_t rest[256];
-    size_t received = 0;
-    while (Receive(rest, sizeof rest, &received, deadline) == Transfer::kDone) {
+intptr_t CTcpConnection::ConnectTo(const Endpoint& endpoint, Clock::time_point deadline,
+                                   int& error) {
+  const int fd = socket(endpoint.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                        endpoint.protocol);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  error = 0;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(endpoint.address.data()),
+                static_cast<socklen_t>(endpoint.address.size())) != 0) {
+    error = errno;
+    if (error == EINPROGRESS) {
+      socklen_t size = sizeof error;
+      if (WaitFor(fd, POLLOUT, deadline) == 0) {
+        error = ETIMEDOUT;
+      } else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+        error = errno;
+      }
     }
   }
-  Drop();
+  if (error != 0) {
+    ::close(fd);
+    return -1;
+  }
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  return fd;
+}
+
+CTcpConnection::Failure CTcpConnection::Classify(int error) {
+  if (error == ECONNREFUSED) return Failure::kRefused;
+  const bool silent =
+      error == ETIMEDOUT || error == EHOSTUNREACH || error == ENETUNREACH || error == EHOSTDOWN;
+  return silent ? Failure::kNoAnswer : Failure::kOther;
+}
+
+bool CTcpConnection::EndSending() {
+  return ::shutdown(static_cast<int>(m_socket), SHUT_WR) == 0;
 }
 
 void CTcpConnection::Drop() {

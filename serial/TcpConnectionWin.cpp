@@ -15,15 +15,6 @@ using comport::MillisecondsUntil;
 
 namespace {
 
-// Winsock is started once for the process and left running until it ends.
-bool StartWinsock() {
-  static const bool started = [] {
-    WSADATA data;
-    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }();
-  return started;
-}
-
 SOCKET AsSocket(intptr_t socket) { return static_cast<SOCKET>(socket); }
 
 // Waits until the socket can be read (or written) or has failed, or the deadline passes.
@@ -43,97 +34,66 @@ int WaitFor(SOCKET socket, bool forWriting, Clock::time_point deadline) {
   return rc > 0 ? 1 : 0;
 }
 
-// What a failed connect says about the host.
-CTcpConnection::Failure Classify(int error) {
-  switch (error) {
-    case WSAECONNREFUSED:
-      return CTcpConnection::Failure::kRefused;
-    case WSAETIMEDOUT:
-    case WSAEHOSTUNREACH:
-    case WSAENETUNREACH:
-    case WSAEHOSTDOWN:
-      return CTcpConnection::Failure::kNoAnswer;
-    default:
-      return CTcpConnection::Failure::kOther;
-  }
-}
-
 }  // namespace
 
-bool CTcpConnection::Connect(const std::string& host, const std::string& port,
-                             Clock::time_point deadline, Failure& failure, int& systemError) {
-  Close();
-  failure = Failure::kNone;
-  systemError = 0;
-  if (!StartWinsock()) {
-    failure = Failure::kOther;
-    systemError = WSASYSNOTREADY;
-    return false;
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* addresses = nullptr;
-  const int lookup = getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses);
-  if (lookup != 0) {
-    const bool unknown = lookup == WSAHOST_NOT_FOUND || lookup == WSANO_DATA ||
-                         lookup == WSATRY_AGAIN || lookup == WSANO_RECOVERY;
-    failure = unknown ? Failure::kNotResolved : Failure::kOther;
-    systemError = unknown ? 0 : lookup;
-    return false;
-  }
-  // Without any answer the failure is silence; a refusal from any address says more.
-  failure = Failure::kNoAnswer;
-  for (const addrinfo* address = addresses; address && m_socket < 0; address = address->ai_next) {
-    const SOCKET socket = ::socket(address->ai_family, address->ai_socktype, address->ai_protocol);
-    if (socket == INVALID_SOCKET) continue;
-    u_long nonBlocking = 1;
-    ioctlsocket(socket, FIONBIO, &nonBlocking);
-    int error = 0;
-    if (::connect(socket, address->ai_addr, static_cast<int>(address->ai_addrlen)) != 0) {
-      error = WSAGetLastError();
-      if (error == WSAEWOULDBLOCK) {
-        const int ready = WaitFor(socket, true, deadline);
-        int size = sizeof error;
-        if (ready == 0) {
-          error = WSAETIMEDOUT;
-        } else if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error),
-                              &size) != 0) {
-          error = WSAGetLastError();
-        }
-      }
-    }
-    if (error != 0) {
-      closesocket(socket);
-      if (failure != Failure::kRefused) {
-        failure = Classify(error);
-        systemError = error;
-      }
-      continue;
-    }
-    const BOOL on = TRUE;
-    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
-    m_socket = static_cast<intptr_t>(socket);
-  }
-  freeaddrinfo(addresses);
-  if (m_socket < 0) return false;
-  failure = Failure::kNone;
-  systemError = 0;
-  return true;
+bool CTcpConnection::StartSockets(int& systemError) {
+  // Winsock is started once for the process and left running until it ends.
+  static const int started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data);
+  }();
+  systemError = started;
+  return started == 0;
 }
 
-void CTcpConnection::Close() {
-  if (m_socket < 0) return;
-  if (::shutdown(AsSocket(m_socket), SD_SEND) == 0) {
-    const Clock::time_point deadline = DeadlineAfter(kGoodbyeMs);
-    uint8_t rest[256];
-    size_t received = 0;
-    while (Receive(rest, sizeof rest, &received, deadline) == Transfer::kDone) {
+CTcpConnection::Failure CTcpConnection::LookupFailure(int lookup, int& systemError) {
+  const bool unknown = lookup == WSAHOST_NOT_FOUND || lookup == WSANO_DATA ||
+                       lookup == WSATRY_AGAIN || lookup == WSANO_RECOVERY;
+  systemError = unknown ? 0 : lookup;
+  return unknown ? Failure::kNotResolved : Failure::kOther;
+}
+
+intptr_t CTcpConnection::ConnectTo(const Endpoint& endpoint, Clock::time_point deadline,
+                                   int& error) {
+  const SOCKET socket = ::socket(endpoint.family, SOCK_STREAM, endpoint.protocol);
+  if (socket == INVALID_SOCKET) {
+    error = WSAGetLastError();
+    return -1;
+  }
+  u_long nonBlocking = 1;
+  ioctlsocket(socket, FIONBIO, &nonBlocking);
+  error = 0;
+  if (::connect(socket, reinterpret_cast<const sockaddr*>(endpoint.address.data()),
+                static_cast<int>(endpoint.address.size())) != 0) {
+    error = WSAGetLastError();
+    if (error == WSAEWOULDBLOCK) {
+      int size = sizeof error;
+      if (WaitFor(socket, true, deadline) == 0) {
+        error = WSAETIMEDOUT;
+      } else if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error),
+                            &size) != 0) {
+        error = WSAGetLastError();
+      }
     }
   }
-  Drop();
+  if (error != 0) {
+    closesocket(socket);
+    return -1;
+  }
+  const BOOL on = TRUE;
+  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+  return static_cast<intptr_t>(socket);
 }
+
+CTcpConnection::Failure CTcpConnection::Classify(int error) {
+  if (error == WSAECONNREFUSED) return Failure::kRefused;
+  const bool silent = error == WSAETIMEDOUT || error == WSAEHOSTUNREACH ||
+                      error == WSAENETUNREACH || error == WSAEHOSTDOWN;
+  return silent ? Failure::kNoAnswer : Failure::kOther;
+}
+
+bool CTcpConnection::EndSending() { return ::shutdown(AsSocket(m_socket), SD_SEND) == 0; }
 
 void CTcpConnection::Drop() {
   if (m_socket < 0) return;

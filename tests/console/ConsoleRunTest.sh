@@ -502,6 +502,7 @@ network)
   status=$?
   [ "$status" -eq 2 ] || fail "exit status $status with no server, not 2"
   in_log "error opening rfc2217://127.0.0.1:$port: connection refused by 127.0.0.1:$port"
+  in_out "Nothing on 127.0.0.1:$port accepts connections on that port."
   ;;
 *)
   fail "no such case"
