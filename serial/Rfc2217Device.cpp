@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "serial/ComPortDeadline.h"
@@ -61,6 +62,12 @@ constexpr int kAckTimeoutMs = 2000;
 // Longer than any reply of RFC 2217 (a baud rate: command and four bytes).
 constexpr size_t kMaxSubnegotiationBytes = 64;
 constexpr size_t kReceiveChunkBytes = 4096;
+// A local write returns once the driver holds the bytes, its output queue (4 KiB on Linux)
+// paced by the line; a network write returns at once, the data queued at the server. A
+// time-out that follows a write (an answer to a block) is set for a local line, so a write
+// here returns when no more than this much of it is still to go out on the far line.
+constexpr double kLineQueueBytes = 4096;
+constexpr double kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
 // Replies kept while a command waits: more than one exchange ever has in flight.
 constexpr size_t kMaxPendingReplies = 16;
 
@@ -130,6 +137,9 @@ class CRfc2217Device : public CComDevice {
   bool m_gone = false;
   bool m_modemLinesIgnored = false;
   int m_roundTripMs = 0;
+  int m_baudRate = 0;
+  // When the far line will have sent everything written so far, at m_baudRate.
+  Clock::time_point m_lineFreeAt;
   bool m_measured = false;  // Open's exchanges measure the round trip
   std::deque<uint8_t> m_data;
   Parse m_parse = Parse::kData;
@@ -151,6 +161,8 @@ bool CRfc2217Device::Open(const wxString& portName, int baudRate, PortOpenStatus
   m_gone = false;
   m_modemLinesIgnored = false;
   m_roundTripMs = 0;
+  m_baudRate = 0;
+  m_lineFreeAt = Clock::time_point();
   m_data.clear();
   m_parse = Parse::kData;
   m_sub.clear();
@@ -243,10 +255,14 @@ bool CRfc2217Device::SetLine(int baudRate) {
 bool CRfc2217Device::SetBaudRate(int baudRate) {
   if (!IsStandardRate(baudRate)) return false;
   const auto rate = static_cast<uint32_t>(baudRate);
-  return Command(kSetBaudRate,
-                 {static_cast<uint8_t>(rate >> 24), static_cast<uint8_t>(rate >> 16),
-                  static_cast<uint8_t>(rate >> 8), static_cast<uint8_t>(rate)},
-                 kAckTimeoutMs);
+  if (!Command(kSetBaudRate,
+               {static_cast<uint8_t>(rate >> 24), static_cast<uint8_t>(rate >> 16),
+                static_cast<uint8_t>(rate >> 8), static_cast<uint8_t>(rate)},
+               kAckTimeoutMs)) {
+    return false;
+  }
+  m_baudRate = baudRate;
+  return true;
 }
 
 bool CRfc2217Device::SetModemLine(uint8_t control) {
@@ -318,7 +334,15 @@ bool CRfc2217Device::Write(const uint8_t* bytes, size_t length, int stallMs) {
     escaped.push_back(bytes[i]);
     if (bytes[i] == kIac) escaped.push_back(kIac);
   }
-  return SendRaw(escaped.data(), escaped.size(), stallMs);
+  if (!SendRaw(escaped.data(), escaped.size(), stallMs)) return false;
+  if (m_baudRate <= 0) return true;
+  const auto lineTime = [&](double byteCount) {
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(byteCount * kBitsPerByte / m_baudRate));
+  };
+  m_lineFreeAt = std::max(m_lineFreeAt, Clock::now()) + lineTime(double(length));
+  std::this_thread::sleep_until(m_lineFreeAt - lineTime(kLineQueueBytes));
+  return true;
 }
 
 bool CRfc2217Device::Send(const std::vector<uint8_t>& bytes) {

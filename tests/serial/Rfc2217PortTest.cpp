@@ -391,6 +391,21 @@ TEST(NetworkPort, ALostConnectionIsALostDeviceAndReopenConnectsAgain) {
   EXPECT_TRUE(port.ExpectByte('k', 2000));
 }
 
+// A write hands its bytes to the server at once, but what follows it (the wait for a block's
+// answer) is timed for a local line, whose write returns once the driver's queue holds the
+// rest: a write returns when no more than that queue's worth is still to go out at the rate.
+TEST(NetworkPort, AWriteReturnsAtTheFarLinesPace) {
+  FakeServer server{Behaviour()};
+  CComPort port;
+  ASSERT_TRUE(port.Open(server.Name(), 9600));
+  const Bytes block(6000, 0x55);  // 6.25 s at 9600 baud, of which 4096 bytes may stay queued
+  const Clock::time_point start = Clock::now();
+  ASSERT_TRUE(port.Write(block.data(), block.size()));
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(1900));
+  EXPECT_LT(took, std::chrono::seconds(4));
+}
+
 TEST(NetworkPort, TheRoundTripIsMeasuredAtOpen) {
   Behaviour slow;
   slow.replyDelayMs = 40;
