@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "planning/NetworkPortHistory.h"
 #include "planning/PortList.h"
 #include "planning/UpgradeSetup.h"
 #include "serial/UnitProtocol.h"
@@ -143,7 +144,9 @@ bool CUnitDetector::ProbePorts() {
     names.Add(m_setup.m_portName);
   } else {
     wxLogMessage("Auto Detect selected");
+    // The network ports the user has used come after the local ones.
     names = ListCandidatePorts();
+    for (const wxString& port : RememberedNetworkPorts()) names.Add(port);
     wxString list;
     for (const wxString& name : names) list << " " << name;
     wxLogMessage("ports to try (%d):%s", int(names.size()), list);
