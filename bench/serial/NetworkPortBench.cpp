@@ -10,17 +10,13 @@
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/log.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,81 +32,19 @@
 #include "sim/SimDsp.h"
 #include "sim/SimUnit.h"
 #include "tests/support/RecordingHost.h"
+#include "tests/support/Ser2netServer.h"
 #include "tests/support/WaitFor.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testsupport::ConnectToLocalPort;
+using testsupport::Ser2netServer;
 
 constexpr int kBaud = 115200;
 constexpr double kBeforeLoaderSeconds = CModuleTransfer::kBeforeLoaderMs / 1000.0;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-int ConnectTo(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-  close(fd);
-  return -1;
-}
-
-// ser2net serving one line on a free port of 127.0.0.1, for as long as this lives.
-class Ser2net {
- public:
-  explicit Ser2net(const std::string& line) : m_port(FreePort()) {
-    m_config = "/tmp/loader-bench-ser2net-" + std::to_string(getpid()) + ".yaml";
-    FILE* file = fopen(m_config.c_str(), "w");
-    if (!file) return;
-    fprintf(file,
-            "connection: &unit\n  accepter: telnet(rfc2217),tcp,127.0.0.1,%d\n"
-            "  connector: serialdev,%s,115200n81,local\n",
-            m_port, line.c_str());
-    fclose(file);
-    const char* argv[] = {"ser2net", "-n", "-u", "-c", m_config.c_str(), nullptr};
-    if (posix_spawnp(&m_pid, "ser2net", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      m_pid = 0;
-      return;
-    }
-    m_ok = testsupport::WaitFor([this] {
-      const int fd = ConnectTo(m_port);
-      if (fd >= 0) close(fd);
-      return fd >= 0;
-    });
-  }
-  ~Ser2net() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      waitpid(m_pid, nullptr, 0);
-    }
-    remove(m_config.c_str());
-  }
-  bool IsOk() const { return m_ok; }
-  int Port() const { return m_port; }
-
- private:
-  int m_port;
-  pid_t m_pid = 0;
-  std::string m_config;
-  bool m_ok = false;
-};
 
 // A TCP relay to a port on 127.0.0.1 that holds every chunk delayMs in each direction, one
 // client at a time, and counts the RFC 2217 commands the client sends.
@@ -118,15 +52,7 @@ class DelayRelay {
  public:
   DelayRelay(int targetPort, int delayMs)
       : m_target(targetPort), m_delay(std::chrono::milliseconds(delayMs)) {
-    m_listen = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(m_listen, reinterpret_cast<sockaddr*>(&address), size);
-    listen(m_listen, 4);
-    getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size);
-    m_port = ntohs(address.sin_port);
+    m_listen = testsupport::ListenOnFreeLocalPort(m_port);
     m_thread = std::thread([this] { Serve(); });
   }
   ~DelayRelay() {
@@ -148,7 +74,7 @@ class DelayRelay {
       pollfd listening{m_listen, POLLIN, 0};
       if (poll(&listening, 1, 20) <= 0) continue;
       const int client = accept(m_listen, nullptr, nullptr);
-      const int server = client >= 0 ? ConnectTo(m_target) : -1;
+      const int server = client >= 0 ? ConnectToLocalPort(m_target) : -1;
       if (server >= 0) {
         std::atomic<bool> done{false};
         std::thread back([&] { Forward(server, client, done, false); });
@@ -249,7 +175,11 @@ struct Module {
 Load RunOnce(Rig& rig, const wxString& portName, const Module& module,
              const std::function<void()>& opened = nullptr) {
   Load load;
-  if (!rig.Open(portName)) return load;
+  // ser2net lets the line go a little after its client has gone; until then the local port
+  // finds it held by another program.
+  if (!testsupport::WaitFor([&] { return rig.Open(portName); }, std::chrono::seconds(5))) {
+    return load;
+  }
   if (opened) opened();
   CModuleTransfer transfer(*rig.setup.m_port, rig.host);
   const size_t bytesBefore = rig.WireBytes();
@@ -288,7 +218,7 @@ const Module kDsp = {"dsp", 2 + 2 + 2, [](Rig& rig, CModuleTransfer& transfer) {
 void BM_ThroughSer2net(benchmark::State& state, const Module* module) {
   wxLogNull quiet;
   Rig rig;
-  Ser2net server(rig.unit.SlavePath());
+  Ser2netServer server(rig.unit.SlavePath());
   if (!server.IsOk()) return state.SkipWithError("ser2net did not start");
   const wxString url = wxString::Format("rfc2217://127.0.0.1:%d", server.Port());
   double local = 0, network = 0;
@@ -311,7 +241,7 @@ void BM_ThroughDelay(benchmark::State& state, const Module* module) {
   wxLogNull quiet;
   const int delayMs = static_cast<int>(state.range(0));
   Rig rig;
-  Ser2net server(rig.unit.SlavePath());
+  Ser2netServer server(rig.unit.SlavePath());
   if (!server.IsOk()) return state.SkipWithError("ser2net did not start");
   DelayRelay relay(server.Port(), delayMs);
   const wxString url = wxString::Format("rfc2217://127.0.0.1:%d", relay.Port());

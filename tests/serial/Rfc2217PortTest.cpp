@@ -18,6 +18,7 @@
 #include "serial/ComPort.h"
 #include "serial/Rfc2217Device.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Ser2netServer.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
@@ -43,17 +44,8 @@ struct Behaviour {
 class FakeServer {
  public:
   explicit FakeServer(Behaviour behaviour) : m_behaviour(std::move(behaviour)) {
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(m_listen, 4) != 0 ||
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      ADD_FAILURE() << "no listening socket";
-    }
-    m_port = ntohs(address.sin_port);
+    m_listen = testsupport::ListenOnFreeLocalPort(m_port);
+    if (m_listen < 0) ADD_FAILURE() << "no listening socket";
     m_thread = std::thread([this] { Serve(); });
   }
   ~FakeServer() {
@@ -201,19 +193,6 @@ class FakeServer {
   std::thread m_thread;
 };
 
-// A TCP port on 127.0.0.1 with nothing listening.
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST(NetworkPortName, OnlyHostAndPortNumberMakeAnAddress) {
   const struct {
     const char* name;
@@ -259,7 +238,7 @@ TEST(NetworkPortOpen, EachFailureSaysWhatFailedAndWhere) {
   Behaviour busy;
   busy.hangUpAfterNegotiation = true;
   FakeServer taken(busy);
-  const wxString refused = wxString::Format("rfc2217://127.0.0.1:%d", ClosedPort());
+  const wxString refused = wxString::Format("rfc2217://127.0.0.1:%d", testsupport::FreeTcpPort());
   const struct {
     wxString name;
     PortOpenError error;
