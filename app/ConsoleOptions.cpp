@@ -312,8 +312,9 @@ wxString ConsoleHelpText(const wxString& program, HelpFor reader) {
                "program has it open) or not permitted (the user is not in the group that owns "
                "it, often dialout); the error says which."},
               {wxString::Format("%d", kExitBadInput),
-               "Bad input, before anything is sent: an option, a file, a missing -model, or a "
-               "port that does not exist or is no serial device."},
+               "Bad input, before anything is sent: an option, a file, a missing -model, a "
+               "port that does not exist or is no serial device, or a network port address "
+               "that cannot be one."},
               {wxString::Format("%d", kExitCancelled),
                "Cancelled (Ctrl-C, or the terminal closed)."},
           });

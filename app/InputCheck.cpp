@@ -60,11 +60,12 @@ int CheckForcedPort(const wxString& portName, wxString& problem) {
     problem = NotSerialLine(portName, status);
     return kExitBadInput;
   }
-  // The port is there but cannot be had now: its reason and what to do, as the wizard says.
+  // The port is there but cannot be had now, or a network port's address cannot be one: its
+  // reason and what to do, as the wizard says.
   problem = ConsoleAdvice(
                 DescribePortFailures({{portName, status}}, ListCandidatePorts(), CurrentUserName()))
                 .Trim();
-  return kExitNoUnit;
+  return status.error == PortOpenError::kBadAddress ? kExitBadInput : kExitNoUnit;
 }
 
 wxString ModuleListProblem(const CUpgradeSetup& setup, const ConsoleOptions& options) {

@@ -5,6 +5,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "serial/Rfc2217Device.h"
+
 #ifdef __WINDOWS__
 #include <io.h>
 #include <windows.h>
@@ -38,11 +40,17 @@ bool TakeForThisRun(wxFFile& file) {
 #endif
 }
 
-// "ttyUSB0" of "/dev/ttyUSB0", "pts_5" of "/dev/pts/5", "COM3" of "COM3", the file name of
-// a port elsewhere; characters a file name cannot safely hold become "_".
+// "ttyUSB0" of "/dev/ttyUSB0", "pts_5" of "/dev/pts/5", "COM3" of "COM3", "bench_3333" of
+// "rfc2217://bench:3333", the file name of a port elsewhere; characters a file name cannot
+// safely hold become "_".
 wxString OwnLogName(const wxString& port) {
   wxString name;
-  if (!port.StartsWith("/dev/", &name)) name = wxFileName(port).GetFullName();
+  NetworkPortAddress address;
+  if (ParseNetworkPortName(port, address)) {
+    name = address.host + "_" + address.port;
+  } else if (!port.StartsWith("/dev/", &name)) {
+    name = wxFileName(port).GetFullName();
+  }
   for (auto it = name.begin(); it != name.end(); ++it) {
     const wxUniChar c = *it;
     const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "planning/PortList.h"
+#include "serial/Rfc2217Device.h"
 
 namespace {
 constexpr int kBorder = 5;  // pixels around each control
@@ -12,7 +13,7 @@ constexpr int kAutoDetectItem = 0;
 }  // namespace
 
 ComPortPanel::ComPortPanel(wxWindow* parent, const wxString& instructions, PortLister lister,
-                           const wxString& preselect)
+                           const wxString& preselect, const wxArrayString& networkPorts)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL),
       m_lister(std::move(lister)),
       m_timer(this) {
@@ -28,14 +29,26 @@ ComPortPanel::ComPortPanel(wxWindow* parent, const wxString& instructions, PortL
   m_choice = new wxChoice(this, wxID_ANY);
   row->Add(m_choice, 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
   sizer->Add(row, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
+  auto* networkRow = new wxBoxSizer(wxHORIZONTAL);
+  networkRow->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation("or network port")), 0,
+                  wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+  const bool networkPreselect = IsNetworkPortName(preselect);
+  m_network = new wxComboBox(this, wxID_ANY, networkPreselect ? preselect : wxString(),
+                             wxDefaultPosition, wxDefaultSize, networkPorts, wxCB_DROPDOWN);
+  m_network->SetHint("rfc2217://host:port");
+  networkRow->Add(m_network, 1, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+  sizer->Add(networkRow, 0, wxALL | wxEXPAND, kBorder);
   m_noPorts = new wxStaticText(this, wxID_ANY,
                                wxGetTranslation("No serial ports were found on this computer"));
   sizer->Add(m_noPorts, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
   sizer->AddStretchSpacer(1);
 
   wxArrayString paths = m_lister();
-  if (!preselect.empty() && paths.Index(preselect) == wxNOT_FOUND) m_extraPort = preselect;
-  SetPorts(paths, preselect);
+  const wxString localPreselect = networkPreselect ? wxString() : preselect;
+  if (!localPreselect.empty() && paths.Index(localPreselect) == wxNOT_FOUND) {
+    m_extraPort = localPreselect;
+  }
+  SetPorts(paths, localPreselect);
 
   SetSizer(sizer);
   sizer->Fit(this);
@@ -46,6 +59,8 @@ ComPortPanel::ComPortPanel(wxWindow* parent, const wxString& instructions, PortL
 }
 
 wxString ComPortPanel::GetPortName() const {
+  const wxString typed = m_network->GetValue().Strip(wxString::both);
+  if (!typed.empty()) return typed;
   const int selection = m_choice->GetSelection();
   return selection == kAutoDetectItem || selection == wxNOT_FOUND ? wxString()
                                                                   : m_paths[selection - 1];

@@ -1,10 +1,12 @@
 // The port step's panel: what to connect and where, and the choice of "Auto Detect" or
 // one of the system's serial ports, each with what the system says it is. The list is
-// read again while the panel is shown, so an adapter plugged in meanwhile appears.
+// read again while the panel is shown, so an adapter plugged in meanwhile appears. Beside
+// it a network port can be typed (rfc2217://host:port), or picked from those used before.
 #pragma once
 
 #include <wx/arrstr.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -17,11 +19,14 @@ class ComPortPanel : public wxPanel {
   using PortLister = std::function<wxArrayString()>;
 
   // preselect: a port to choose at once (added to the list when the system does not list
-  // it); empty chooses "Auto Detect".
+  // it; a network port goes into the address field); empty chooses "Auto Detect".
+  // networkPorts: the addresses the field offers, the latest first.
   ComPortPanel(wxWindow* parent, const wxString& instructions, PortLister lister,
-               const wxString& preselect = wxString());
+               const wxString& preselect = wxString(),
+               const wxArrayString& networkPorts = wxArrayString());
 
-  // Empty for "Auto Detect", otherwise the chosen port's path (without its description).
+  // The typed network port when there is one; otherwise empty for "Auto Detect", or the
+  // chosen port's path (without its description).
   wxString GetPortName() const;
   // Reads the list again; the chosen port stays chosen while it is listed.
   void RefreshPorts();
@@ -32,6 +37,7 @@ class ComPortPanel : public wxPanel {
   wxStaticText* m_text;
   wxChoice* m_choice;
   wxStaticText* m_noPorts;  // shown while the system lists no port
+  wxComboBox* m_network;    // a network port, typed or picked
 
  private:
   void SetPorts(const wxArrayString& paths, const wxString& chosen);

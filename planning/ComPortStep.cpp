@@ -4,8 +4,10 @@
 #include <wx/intl.h>
 
 #include "planning/ComPortPanel.h"
+#include "planning/NetworkPortHistory.h"
 #include "planning/PortList.h"
 #include "planning/UpgradeSetup.h"
+#include "serial/Rfc2217Device.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CComPortStep, CUpgradeStep);
 
@@ -20,7 +22,8 @@ wxWindow* CComPortStep::CreatePanel(wxWindow* parent) {
       "a straight through serial cable. Select the corresponding COM port below and press Next "
       "to continue.");
   text.Replace("<MODEL>", kModelFamily);
-  m_portPanel = new ComPortPanel(parent, text, ListCandidatePorts, m_setup->m_preselectedPort);
+  m_portPanel = new ComPortPanel(parent, text, ListCandidatePorts, m_setup->m_preselectedPort,
+                                 RememberedNetworkPorts());
   m_panel = m_portPanel;
   return m_panel;
 }
@@ -28,6 +31,7 @@ wxWindow* CComPortStep::CreatePanel(wxWindow* parent) {
 int CComPortStep::GetNextStep() {
   m_setup->m_portName = m_portPanel->GetPortName();
   m_setup->m_preselectedPort.clear();  // chosen now; preselected only until then
+  if (IsNetworkPortName(m_setup->m_portName)) RememberNetworkPort(m_setup->m_portName);
   m_setup->m_redetect = false;
   return STEP_NEXT;
 }

@@ -213,7 +213,9 @@ const OptionRow<CUpgradeSetup> kCommandLineOptions[] = {
       OptionValues::kOne, true},
      Model},
     {{"-com", nullptr, wxTRANSLATE("<port>"), wxTRANSLATE("Specify COM port to use."),
-      wxTRANSLATE("A serial device such as /dev/ttyUSB0 (COM3 on Windows)."), OptionValues::kOne,
+      wxTRANSLATE("A serial device such as /dev/ttyUSB0 (COM3 on Windows), or a network "
+                  "port served by RFC 2217: rfc2217://host:port."),
+      OptionValues::kOne,
       true},
      Port},
     {{"-mcu", nullptr, wxTRANSLATE("<file> [video config]"), wxTRANSLATE("Program MCU from file."),

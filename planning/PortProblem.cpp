@@ -29,7 +29,12 @@ wxString FixFor(const PortFailure& failure, const wxArrayString& existingPorts,
       }
       break;
     case PortOpenError::kBusy:
-      if (status.holderPid > 0 && !status.holderName.empty()) {
+      if (!status.server.empty()) {
+        text = wxGetTranslation(
+            "The server <SERVER> has another client on this port, and serves one at a time. "
+            "Close the other program's connection (or the other loader), then press Previous "
+            "to try again.");
+      } else if (status.holderPid > 0 && !status.holderName.empty()) {
         text = wxGetTranslation(
             "<PORT> is in use by the program \"<PROGRAM>\" (process <PID>). Close that "
             "program, then press Previous to try again.");
@@ -55,11 +60,39 @@ wxString FixFor(const PortFailure& failure, const wxArrayString& existingPorts,
     case PortOpenError::kNotSerial:
       text = wxGetTranslation("<PORT> is not a serial port. Please choose a serial port.");
       break;
+    case PortOpenError::kBadAddress:
+      text = wxGetTranslation(
+          "<PORT> is no network port address. Write it as rfc2217://host:port, for example "
+          "rfc2217://bench-pc:3333, or rfc2217://[IPv6 address]:port.");
+      break;
+    case PortOpenError::kHostUnknown:
+      text = wxGetTranslation(
+          "The name of the server in <PORT> is not known on this network. Check its spelling, "
+          "or use the server's IP address.");
+      break;
+    case PortOpenError::kRefused:
+      text = wxGetTranslation(
+          "Nothing on <SERVER> accepts connections on that port. Check that the serial port "
+          "server (ser2net) runs there, that its configuration serves this port number, and "
+          "that no firewall blocks it.");
+      break;
+    case PortOpenError::kNoAnswer:
+      text = wxGetTranslation(
+          "<SERVER> does not answer. Check that the computer is switched on and on the "
+          "network, that the address is right, and that no firewall drops the connection.");
+      break;
+    case PortOpenError::kNotRfc2217:
+      text = wxGetTranslation(
+          "<SERVER> answered, but not as a network serial port with RFC 2217. In ser2net's "
+          "configuration the port's accepter must be telnet(rfc2217),tcp,<port number>; a "
+          "plain tcp or telnet accepter does not carry the baud rate and the break.");
+      break;
     case PortOpenError::kNone:
     case PortOpenError::kOther:
       break;
   }
   text.Replace("<PORT>", failure.port);
+  text.Replace("<SERVER>", status.server);
   text.Replace("<GROUP>", status.deviceGroup);
   text.Replace("<USER>", userName);
   text.Replace("<PROGRAM>", status.holderName);

@@ -4,10 +4,13 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "planning/NetworkPortHistory.h"
 #include "planning/PortList.h"
 #include "planning/UpgradeSetup.h"
 #include "serial/RomBootLoader.h"
@@ -125,7 +128,9 @@ bool CUnitDetector::ProbePorts() {
     names.Add(m_setup.m_portName);
   } else {
     wxLogMessage("Auto Detect selected");
+    // The network ports the user has used come after the local ones.
     names = ListCandidatePorts();
+    for (const wxString& port : RememberedNetworkPorts()) names.Add(port);
     wxString list;
     for (const wxString& name : names) list << " " << name;
     wxLogMessage("ports to try (%d):%s", int(names.size()), list);
@@ -200,7 +205,7 @@ bool CUnitDetector::SearchNormalMode() {
   if (!Wait(kAfterBreakMs)) return false;
   DiscardWaitingInput();
   for (Candidate& candidate : m_candidates) candidate.port->SendCommand(wxString(kModelKey) + "?");
-  if (!Wait(kModelAnswerWaitMs)) return false;
+  if (!Wait(kModelAnswerWaitMs + ExtraLatencyMs())) return false;
 
   const wxString pattern = AnswerPattern(kModelKey);
   for (size_t i = 0; i < m_candidates.size(); ++i) {
@@ -222,6 +227,14 @@ bool CUnitDetector::SearchNormalMode() {
     return true;
   }
   return false;
+}
+
+int CUnitDetector::ExtraLatencyMs() const {
+  int extraMs = 0;
+  for (const Candidate& candidate : m_candidates) {
+    extraMs = std::max(extraMs, candidate.port->ExtraLatencyMs());
+  }
+  return extraMs;
 }
 
 void CUnitDetector::DiscardWaitingInput() {

@@ -53,6 +53,8 @@ class CUnitDetector {
   // still have its acknowledgements ("OKOK...") waiting on the line, which would run into
   // the model answer.
   void DiscardWaitingInput();
+  // The answer windows were set for local lines; a network port's round trip is added.
+  int ExtraLatencyMs() const;
   void KeepCandidate(size_t index);
   void ShowFoundText();
   ReadOutResult ReadOut();

@@ -45,8 +45,11 @@ ProgrammerOutcome CModuleTransfer::RunWithRetry(const wxString& moduleName,
     if (answer == Answer::No) return ProgrammerOutcome::Next;
     if (answer == Answer::Cancel) return ProgrammerOutcome::GiveUp;
     // An adapter plugged in again at once finds the unit still in the module's loader that
-    // the pull cut off: the break it could not get before brings it back.
+    // the pull cut off: the break it could not get before brings it back. What the unit sent
+    // meanwhile (a network port's server passes on what its line received while the
+    // connection was down) goes, as after a failed attempt.
     if (lost && !BreakAndSettle()) return ProgrammerOutcome::Stopped;
+    if (lost) m_port.Purge();
   }
 }
 

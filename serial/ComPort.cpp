@@ -1,6 +1,6 @@
-// CComPort: what every system shares. Lines, patterns, byte comparisons and text framing
-// work on the object's read buffer and the backend's reads (ComPortPosix.cpp,
-// ComPortWin.cpp), each operation against one steady-clock deadline.
+// CComPort: what every device shares. Lines, patterns, byte comparisons and text framing
+// work on the object's read buffer and the device's reads (ComDevice.h), each operation
+// against one steady-clock deadline.
 #include "serial/ComPort.h"
 
 #include <wx/log.h>
@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "serial/ComDevice.h"
 #include "serial/ComPortDeadline.h"
+#include "serial/Rfc2217Device.h"
 
 using comport::Clock;
 using comport::DeadlineAfter;
@@ -37,8 +39,73 @@ bool CComPort::Open(const wxString& portName, int baudRate) {
   m_lost = false;
   m_portName = portName;
   m_identity = AdapterIdentity();
-  return OpenDevice(portName, baudRate);
+  m_device = IsNetworkPortName(portName) ? MakeRfc2217Device() : MakeSystemDevice();
+  if (!m_device->Open(portName, baudRate, m_openStatus)) return false;
+  m_baudRate = baudRate;
+  m_readTimeoutMs = kDefaultReadTimeoutMs;
+  m_identity = m_device->Identity();
+  return true;
 }
+
+void CComPort::Close() {
+  m_inStart = m_inEnd = 0;
+  m_dropLineTail = false;
+  if (m_device) m_device->Close();
+}
+
+void CComPort::ReleaseClaims() {
+  if (m_device) m_device->ReleaseClaims();
+}
+
+bool CComPort::IsOpen() const { return m_device && m_device->IsOpen(); }
+
+int CComPort::ExtraLatencyMs() const { return IsOpen() ? m_device->ExtraLatencyMs() : 0; }
+
+template <typename T>
+T CComPort::Checked(T result) {
+  if (m_device->Gone()) NoteDeviceGone();
+  return result;
+}
+
+bool CComPort::Configure(int baudRate) {
+  if (!IsOpen() || !Checked(m_device->SetLine(baudRate))) return false;
+  m_baudRate = baudRate;
+  return SetReadTimeout(kDefaultReadTimeoutMs);
+}
+
+bool CComPort::SetBaudRate(int baudRate) {
+  if (!IsOpen() || !Checked(m_device->SetBaudRate(baudRate))) return false;
+  m_baudRate = baudRate;
+  return true;
+}
+
+bool CComPort::SetReadTimeout(int timeoutMs) {
+  if (!IsOpen()) return false;
+  m_readTimeoutMs = std::max(timeoutMs, 0);
+  return true;
+}
+
+bool CComPort::Write(const void* data, size_t length) {
+  if (!IsOpen() || m_lost) return false;
+  return Checked(
+      m_device->Write(static_cast<const uint8_t*>(data), length, kWriteStallTimeoutMs));
+}
+
+size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) {
+  if (m_lost) return 0;
+  return Checked(m_device->ReadSome(bytes, length, deadline));
+}
+
+bool CComPort::Purge() {
+  if (!IsOpen()) return false;
+  m_inStart = m_inEnd = 0;
+  m_dropLineTail = false;
+  return Checked(m_device->Purge());
+}
+
+bool CComPort::SetBreak() { return IsOpen() && Checked(m_device->SetBreak(true)); }
+
+bool CComPort::ClearBreak() { return IsOpen() && Checked(m_device->SetBreak(false)); }
 
 bool CComPort::Reopen() {
   const wxString name = m_portName;
@@ -47,7 +114,9 @@ bool CComPort::Reopen() {
   // Another adapter that took the old name is not the one the unit hangs on, and is not even
   // opened: opening it would raise its control lines.
   if ((!identity.IsKnown() || IdentifyPort(name).SameAdapter(identity)) && Open(name, baudRate)) {
-    wxLogMessage("the adapter on %s is back", name);
+    wxLogMessage(IsNetworkPortName(name) ? "the connection to %s is back"
+                                         : "the adapter on %s is back",
+                 name);
     return true;
   }
   const wxString found = identity.IsKnown() ? FindAdapter(identity) : wxString();
@@ -60,20 +129,18 @@ bool CComPort::Reopen() {
   m_identity = identity;
   m_baudRate = baudRate;
   m_lost = true;
-  wxLogMessage("the adapter on %s is not back", name);
+  wxLogMessage(IsNetworkPortName(name) ? "the connection to %s is not back"
+                                       : "the adapter on %s is not back",
+               name);
   return false;
 }
 
 void CComPort::NoteDeviceGone() {
   if (m_lost) return;
   m_lost = true;
-  wxLogMessage("the adapter on %s was disconnected", m_portName);
-}
-
-bool CComPort::FailOpen(PortOpenError error, int systemError) {
-  m_openStatus.error = error;
-  m_openStatus.systemError = systemError;
-  return false;
+  wxLogMessage(IsNetworkPortName(m_portName) ? "the connection to %s was lost"
+                                             : "the adapter on %s was disconnected",
+               m_portName);
 }
 
 bool CComPort::WriteByte(uint8_t byte) { return Write(&byte, 1); }

@@ -1,7 +1,8 @@
 // The loader's only access to the RS232 link: blocking byte, line and pattern operations
-// over a serial device. One contract, two backends: a POSIX termios device
-// (ComPortPosix.cpp) and a Windows communications device opened for synchronous I/O
-// (ComPortWin.cpp); the line, pattern and byte logic above them is shared (ComPort.cpp).
+// over a serial device. One contract, three devices below it (ComDevice.h): a POSIX termios
+// device (ComPortPosix.cpp), a Windows communications device opened for synchronous I/O
+// (ComPortWin.cpp) and a port served over the network by RFC 2217 (Rfc2217Device.cpp); the
+// line, pattern and byte logic above them is shared (ComPort.cpp).
 //
 // Contract shared by every operation:
 // - Time-outs are signed 32-bit milliseconds measured on a monotonic clock from the
@@ -15,9 +16,11 @@
 // - A device that vanishes (adapter pulled, pty master closed) ends the read or write
 //   that finds it gone at once, and every later read and write fails at once without a
 //   system call, until the port is opened again (Reopen). The port then logs, once, "the
-//   adapter on <port name> was disconnected", and Reopen logs where the adapter is back:
-//   the only lines this class ever logs. A caller that polls the port in a loop must look
-//   at LostDevice(), or it would spin.
+//   adapter on <port name> was disconnected" ("the connection to <port name> was lost" for a
+//   network port), and Reopen logs where the adapter is back: the only lines this class
+//   ever logs, but for a network port's round trip when it opens and its server's silence
+//   on DTR/RTS. A caller that polls the port in a loop must look at LostDevice(), or it
+//   would spin.
 //   No operation busy-waits.
 // - One thread uses a port at a time; there is no lock.
 #pragma once
@@ -28,12 +31,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "serial/AdapterIdentity.h"
 #include "serial/PortOpenStatus.h"
-#ifndef _WIN32
-#include "serial/PortAccessPosix.h"
-#endif
+
+class CComDevice;
 
 class CComPort {
  public:
@@ -53,6 +56,9 @@ class CComPort {
   // Windows: a port name ("COM1", "COM12"), opened as the device "\\.\" + name with no
   // sharing, which is the whole claim: a port another program has open is refused with
   // access denied (kBusy); a name the system does not know is kMissing.
+  // Any system: "rfc2217://host:port" or "rfc2217://[IPv6 address]:port", a port that a
+  // server on the network serves by RFC 2217 (Rfc2217Device.h says what it accepts from it);
+  // the name is kept as written.
   bool Open(const wxString& portName, int baudRate);
   // Why the latest Open failed (kNone after a successful one), and in lockNote, whatever the
   // result, why the device goes without a lock file of ours.
@@ -65,8 +71,8 @@ class CComPort {
   // the next run) can open it. The flock() goes with the process.
   void ReleaseClaims();
   bool IsOpen() const;
-  // True once a read or write found the device gone (adapter pulled, line hung up);
-  // cleared by a successful Open.
+  // True once a read or write found the device gone (adapter pulled, line hung up, the
+  // network connection lost); cleared by a successful Open.
   bool LostDevice() const { return m_lost; }
   // For a port whose device went away: closes it and opens it again at its latest baud
   // rate, under its old name when that is the same adapter (or one that cannot be told
@@ -79,6 +85,10 @@ class CComPort {
   const wxString& GetPortName() const { return m_portName; }
   // The USB adapter behind the port, read at Open; empty when not on USB (Windows: always).
   const AdapterIdentity& GetAdapterIdentity() const { return m_identity; }
+  // How much longer than on a local line an answer takes to come back, in ms: the round
+  // trip measured when a network port opened, 0 on a local port. A wait that was sized for
+  // a local line (a short answer window) adds it; the long time-outs have room enough.
+  int ExtraLatencyMs() const;
 
   // A complete new line setting: baudRate, 8N1, raw, no flow control, DTR on, RTS off;
   // then the default read time-out of 1000 ms. DTR/RTS are best effort only on devices
@@ -163,9 +173,7 @@ class CComPort {
   static constexpr int kMatchWaitFloorMs = 200;
 
  private:
-  // The system's part of Open: the port is closed and m_openStatus clear on entry.
-  bool OpenDevice(const wxString& portName, int baudRate);
-  // The system's read: waits until deadline for at least one byte, then returns at once
+  // The device's read: waits until deadline for at least one byte, then returns at once
   // with up to length of what has arrived; 0 on time-out. A device found gone (or lost
   // before) returns 0 at once.
   size_t ReadSome(uint8_t* bytes, size_t length, std::chrono::steady_clock::time_point deadline);
@@ -177,19 +185,13 @@ class CComPort {
   size_t ReadUntil(uint8_t* bytes, size_t length, std::chrono::steady_clock::time_point deadline);
   // Moves up to length buffered bytes to bytes; returns the count.
   size_t TakeBuffered(uint8_t* bytes, size_t length);
-  // Records a failed open and returns false.
-  bool FailOpen(PortOpenError error, int systemError);
   // The device went away: from now on the port fails at once; logged the first time.
   void NoteDeviceGone();
+  // Notes a device that the latest call found gone; passes result through.
+  template <typename T>
+  T Checked(T result);
 
-#ifdef _WIN32
-  // A HANDLE; INVALID_HANDLE_VALUE (all bits set) while closed.
-  void* m_handle = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
-#else
-  int m_fd = -1;
-  bool m_setExclusive = false;  // this object set TIOCEXCL
-  CPortLockFile m_lock;
-#endif
+  std::unique_ptr<CComDevice> m_device;  // null until the first Open
   int m_readTimeoutMs = kDefaultReadTimeoutMs;
   bool m_lost = false;
   wxString m_portName;
@@ -221,6 +223,3 @@ void EnumeratePortsIn(const wxString& where, wxArrayString& ports);
 // installer ("USB Serial Port"), without the "(COMn)" the system appends. Empty when
 // nothing is known. Shown to the user, so the kinds are translated.
 wxString DescribePort(const wxString& portPath);
-#ifndef _WIN32
-wxString DescribePortIn(const wxString& ttyClassDir, const wxString& portPath);
-#endif

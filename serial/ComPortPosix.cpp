@@ -1,5 +1,6 @@
-// CComPort's backend over a POSIX termios device: non-blocking descriptor, every wait a
-// ppoll() against the operation's deadline; the port list from the tty class in sysfs.
+// The POSIX serial device below CComPort: a termios device with a non-blocking descriptor,
+// every wait a ppoll() against the operation's deadline; the port list from the tty class in
+// sysfs.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -18,8 +19,10 @@
 #include <fstream>
 
 #include "serial/AdapterIdentityPosix.h"
+#include "serial/ComDevice.h"
 #include "serial/ComPort.h"
 #include "serial/ComPortDeadline.h"
+#include "serial/PortAccessPosix.h"
 
 using comport::Clock;
 using comport::DeadlineAfter;
@@ -101,16 +104,50 @@ bool StartsWith(const char* name, const char* prefix) {
 // Device kinds that are always serial ports (ttyS only when a UART is behind it).
 const char* const kPortPrefixes[] = {"ttyUSB", "ttyACM", "ttyAMA", "ttyXRUSB", "rfcomm"};
 
-}  // namespace
+// A termios device with a non-blocking descriptor, claimed the ways other serial programs
+// look for: a lock file, flock() and TIOCEXCL.
+class CPosixDevice : public CComDevice {
+ public:
+  ~CPosixDevice() override { Close(); }
 
-bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
+  bool Open(const wxString& portName, int baudRate, PortOpenStatus& status) override;
+  void Close() override;
+  void ReleaseClaims() override;
+  bool IsOpen() const override { return m_fd >= 0; }
+  bool Gone() const override { return m_gone; }
+  AdapterIdentity Identity() const override { return m_identity; }
+  bool SetLine(int baudRate) override;
+  bool SetBaudRate(int baudRate) override;
+  size_t ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) override;
+  bool Write(const uint8_t* bytes, size_t length, int stallMs) override;
+  bool Purge() override { return tcflush(m_fd, TCIOFLUSH) == 0; }
+  bool SetBreak(bool on) override { return ioctl(m_fd, on ? TIOCSBRK : TIOCCBRK) == 0; }
+
+ private:
+  int m_fd = -1;
+  bool m_setExclusive = false;  // this object set TIOCEXCL
+  bool m_gone = false;
+  CPortLockFile m_lock;
+  AdapterIdentity m_identity;
+};
+
+bool FailOpen(PortOpenStatus& status, PortOpenError error, int systemError) {
+  status.error = error;
+  status.systemError = systemError;
+  return false;
+}
+
+bool CPosixDevice::Open(const wxString& portName, int baudRate, PortOpenStatus& status) {
+  m_gone = false;
+  m_identity = AdapterIdentity();
   const wxString path = PortPath(portName);
   // Lock files and /proc name the device itself, not a link to it.
   char* real = realpath(path.fn_str(), nullptr);
   if (real == nullptr) {
     const int error = errno;
-    if (error == EACCES) return FailOpen(PortOpenError::kPermission, error);
+    if (error == EACCES) return FailOpen(status, PortOpenError::kPermission, error);
     return FailOpen(
+        status,
         error == ENOENT || error == ENOTDIR ? PortOpenError::kMissing : PortOpenError::kOther,
         error);
   }
@@ -118,10 +155,10 @@ bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
   free(real);
   struct stat st;
   if (stat(device.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) {
-    return FailOpen(PortOpenError::kNotSerial, 0);
+    return FailOpen(status, PortOpenError::kNotSerial, 0);
   }
 
-  if (!m_lock.Acquire(device, m_openStatus)) return false;
+  if (!m_lock.Acquire(device, status)) return false;
   const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -130,22 +167,22 @@ bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
       case ENOENT:
       case ENXIO:
       case ENODEV:
-        return FailOpen(PortOpenError::kMissing, error);
+        return FailOpen(status, PortOpenError::kMissing, error);
       case EACCES:
       case EPERM:
-        m_openStatus.deviceGroup = DeviceGroupName(device);
-        return FailOpen(PortOpenError::kPermission, error);
+        status.deviceGroup = DeviceGroupName(device);
+        return FailOpen(status, PortOpenError::kPermission, error);
       case EBUSY:
-        m_openStatus.holderPid = FindOtherHolder(device, m_openStatus.holderName);
-        return FailOpen(PortOpenError::kBusy, error);
+        status.holderPid = FindOtherHolder(device, status.holderName);
+        return FailOpen(status, PortOpenError::kBusy, error);
       default:
-        return FailOpen(PortOpenError::kOther, error);
+        return FailOpen(status, PortOpenError::kOther, error);
     }
   }
   const auto refuse = [&](PortOpenError error, int systemError) {
     ::close(fd);
     m_lock.Release();
-    return FailOpen(error, systemError);
+    return FailOpen(status, error, systemError);
   };
   if (!isatty(fd)) return refuse(PortOpenError::kNotSerial, ENOTTY);
   // The advisory lock is what other serial tools honour, root included. Root also gets
@@ -156,26 +193,24 @@ bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
   const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 ||
                      (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0);
   // A terminal program opens the port without any lock; its descriptor is the last sign.
-  const pid_t holder = FindOtherHolder(device, m_openStatus.holderName);
+  const pid_t holder = FindOtherHolder(device, status.holderName);
   if (taken || holder > 0) {
-    if (holder > 0) m_openStatus.holderPid = holder;
+    if (holder > 0) status.holderPid = holder;
     return refuse(PortOpenError::kBusy, EBUSY);
   }
   if (ioctl(fd, TIOCEXCL) != 0) return refuse(PortOpenError::kOther, errno);
   m_fd = fd;
   m_setExclusive = true;
-  if (!Configure(baudRate)) {
+  if (!SetLine(baudRate)) {
     const int error = errno;
     Close();
-    return FailOpen(PortOpenError::kOther, error != 0 ? error : EINVAL);
+    return FailOpen(status, PortOpenError::kOther, error != 0 ? error : EINVAL);
   }
   m_identity = IdentifyAdapter(path, device);
   return true;
 }
 
-void CComPort::Close() {
-  m_inStart = m_inEnd = 0;
-  m_dropLineTail = false;
+void CPosixDevice::Close() {
   if (m_fd < 0) return;
   // A pty slave keeps its exclusive flag while the master lives; clear it so the
   // device can be reopened, but only when it is ours to clear.
@@ -186,17 +221,14 @@ void CComPort::Close() {
   m_lock.Release();
 }
 
-void CComPort::ReleaseClaims() {
+void CPosixDevice::ReleaseClaims() {
   if (m_fd < 0) return;
   if (m_setExclusive) ioctl(m_fd, TIOCNXCL);
   m_setExclusive = false;
   m_lock.Release();
 }
 
-bool CComPort::IsOpen() const { return m_fd >= 0; }
-
-bool CComPort::Configure(int baudRate) {
-  if (!IsOpen()) return false;
+bool CPosixDevice::SetLine(int baudRate) {
   speed_t speed;
   if (!SpeedFor(baudRate, speed)) return false;
   termios tio;
@@ -210,33 +242,17 @@ bool CComPort::Configure(int baudRate) {
   tio.c_cc[VMIN] = 1;
   tio.c_cc[VTIME] = 0;
   if (cfsetspeed(&tio, speed) != 0 || tcsetattr(m_fd, TCSANOW, &tio) != 0) return false;
-  m_baudRate = baudRate;
-
-  if (!SetModemLine(m_fd, TIOCMBIS, TIOCM_DTR) || !SetModemLine(m_fd, TIOCMBIC, TIOCM_RTS)) {
-    return false;
-  }
-  return SetReadTimeout(kDefaultReadTimeoutMs);
+  return SetModemLine(m_fd, TIOCMBIS, TIOCM_DTR) && SetModemLine(m_fd, TIOCMBIC, TIOCM_RTS);
 }
 
-bool CComPort::SetBaudRate(int baudRate) {
-  if (!IsOpen()) return false;
+bool CPosixDevice::SetBaudRate(int baudRate) {
   speed_t speed;
   termios tio;
   if (!SpeedFor(baudRate, speed) || tcgetattr(m_fd, &tio) != 0) return false;
-  if (cfsetspeed(&tio, speed) != 0 || tcsetattr(m_fd, TCSANOW, &tio) != 0) return false;
-  m_baudRate = baudRate;
-  return true;
+  return cfsetspeed(&tio, speed) == 0 && tcsetattr(m_fd, TCSANOW, &tio) == 0;
 }
 
-bool CComPort::SetReadTimeout(int timeoutMs) {
-  if (!IsOpen()) return false;
-  m_readTimeoutMs = std::max(timeoutMs, 0);
-  return true;
-}
-
-bool CComPort::Write(const void* data, size_t length) {
-  if (!IsOpen() || m_lost) return false;
-  const auto* bytes = static_cast<const uint8_t*>(data);
+bool CPosixDevice::Write(const uint8_t* bytes, size_t length, int stallMs) {
   size_t sent = 0;
   while (sent < length) {
     const ssize_t n = ::write(m_fd, bytes + sent, length - sent);
@@ -246,20 +262,20 @@ bool CComPort::Write(const void* data, size_t length) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) {
-      NoteDeviceGone();
+      m_gone = true;
       return false;
     }
     // The output queue is full: wait for room, but only as long as the device keeps
     // taking bytes at all.
-    const short revents = WaitFor(m_fd, POLLOUT, DeadlineAfter(kWriteStallTimeoutMs));
-    if (revents & (POLLHUP | POLLERR | POLLNVAL)) NoteDeviceGone();
+    const short revents = WaitFor(m_fd, POLLOUT, DeadlineAfter(stallMs));
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) m_gone = true;
     if (!(revents & POLLOUT) || (revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
   }
   return true;
 }
 
-size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) {
-  if (m_lost) return 0;
+size_t CPosixDevice::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) {
+  if (m_gone) return 0;
   bool hungUp = false;
   for (;;) {
     const ssize_t n = ::read(m_fd, bytes, length);
@@ -268,7 +284,7 @@ size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadl
     // End of file or EIO, or nothing left to drain after a hang-up: the device is gone.
     // A hung-up device wakes poll at once for ever, so it is never polled again.
     if (n == 0 || errno != EAGAIN || hungUp) {
-      NoteDeviceGone();
+      m_gone = true;
       return 0;
     }
     const short revents = WaitFor(m_fd, POLLIN, deadline);
@@ -277,16 +293,9 @@ size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadl
   }
 }
 
-bool CComPort::Purge() {
-  if (!IsOpen()) return false;
-  m_inStart = m_inEnd = 0;
-  m_dropLineTail = false;
-  return tcflush(m_fd, TCIOFLUSH) == 0;
-}
+}  // namespace
 
-bool CComPort::SetBreak() { return IsOpen() && ioctl(m_fd, TIOCSBRK) == 0; }
-
-bool CComPort::ClearBreak() { return IsOpen() && ioctl(m_fd, TIOCCBRK) == 0; }
+std::unique_ptr<CComDevice> MakeSystemDevice() { return std::make_unique<CPosixDevice>(); }
 
 void EnumeratePorts(wxArrayString& ports) { EnumeratePortsIn(TtyClassDir(), ports); }
 

@@ -1,4 +1,4 @@
-// CComPort's backend over a Windows communications device opened for synchronous
+// The Windows serial device below CComPort: a communications device opened for synchronous
 // (non-overlapped) I/O: CreateFileW on "\\.\" + name with no sharing, the line setting
 // through a DCB, every read bounded by COMMTIMEOUTS set for its own deadline; the port
 // list from the registry and each port's friendly name from the device installer.
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "serial/ComDevice.h"
 #include "serial/ComPort.h"
 #include "serial/ComPortDeadline.h"
 
@@ -33,8 +34,6 @@ const wchar_t kPortsKey[] = L"HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOM
 // Room the registry listing gives a value's name and data.
 constexpr DWORD kValueNameChars = 512;
 constexpr DWORD kValueDataBytes = 512;
-
-HANDLE AsHandle(void* handle) { return static_cast<HANDLE>(handle); }
 
 bool IsStandardRate(int baudRate) {
   return std::find(std::begin(kBaudRates), std::end(kBaudRates), baudRate) !=
@@ -89,9 +88,42 @@ wxString WithoutPortSuffix(wxString name, const wxString& port) {
   return name.Trim();
 }
 
-}  // namespace
+// A communications device opened without sharing, which is the whole claim.
+class CWinDevice : public CComDevice {
+ public:
+  ~CWinDevice() override { Close(); }
 
-bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
+  bool Open(const wxString& portName, int baudRate, PortOpenStatus& status) override;
+  void Close() override;
+  // Windows' exclusive open is the only claim, and it ends with the process.
+  void ReleaseClaims() override {}
+  bool IsOpen() const override { return m_handle != INVALID_HANDLE_VALUE; }
+  bool Gone() const override { return m_gone; }
+  bool SetLine(int baudRate) override;
+  bool SetBaudRate(int baudRate) override;
+  size_t ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) override;
+  bool Write(const uint8_t* bytes, size_t length, int stallMs) override;
+  bool Purge() override {
+    return PurgeComm(m_handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT) !=
+           0;
+  }
+  bool SetBreak(bool on) override {
+    return (on ? SetCommBreak(m_handle) : ClearCommBreak(m_handle)) != 0;
+  }
+
+ private:
+  HANDLE m_handle = INVALID_HANDLE_VALUE;
+  bool m_gone = false;
+};
+
+bool FailOpen(PortOpenStatus& status, PortOpenError error, DWORD systemError) {
+  status.error = error;
+  status.systemError = static_cast<int>(systemError);
+  return false;
+}
+
+bool CWinDevice::Open(const wxString& portName, int baudRate, PortOpenStatus& status) {
+  m_gone = false;
   // The device namespace takes every port, COM10 and above included.
   const wxString path = portName.StartsWith("\\\\.\\") ? portName : "\\\\.\\" + portName;
   const HANDLE handle = CreateFileW(path.wc_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -103,53 +135,39 @@ bool CComPort::OpenDevice(const wxString& portName, int baudRate) {
       case ERROR_PATH_NOT_FOUND:
       case ERROR_INVALID_NAME:
       case ERROR_BAD_NETPATH:
-        return FailOpen(PortOpenError::kMissing, static_cast<int>(error));
+        return FailOpen(status, PortOpenError::kMissing, error);
       // Without sharing, a port that another program has open is refused as access denied.
       case ERROR_ACCESS_DENIED:
       case ERROR_SHARING_VIOLATION:
-        return FailOpen(PortOpenError::kBusy, static_cast<int>(error));
+        return FailOpen(status, PortOpenError::kBusy, error);
       default:
-        return FailOpen(PortOpenError::kOther, static_cast<int>(error));
+        return FailOpen(status, PortOpenError::kOther, error);
     }
   }
   DCB current{};
   current.DCBlength = sizeof current;
   if (GetFileType(handle) != FILE_TYPE_CHAR || !GetCommState(handle, &current)) {
     CloseHandle(handle);
-    return FailOpen(PortOpenError::kNotSerial, 0);
+    return FailOpen(status, PortOpenError::kNotSerial, 0);
   }
   m_handle = handle;
-  if (!Configure(baudRate)) {
+  if (!SetLine(baudRate)) {
     const DWORD error = GetLastError();
     Close();
-    return FailOpen(PortOpenError::kOther, error != 0 ? static_cast<int>(error)
-                                                      : ERROR_INVALID_PARAMETER);
+    return FailOpen(status, PortOpenError::kOther, error != 0 ? error : ERROR_INVALID_PARAMETER);
   }
   return true;
 }
 
-void CComPort::Close() {
-  m_inStart = m_inEnd = 0;
-  m_dropLineTail = false;
+void CWinDevice::Close() {
   if (!IsOpen()) return;
-  CloseHandle(AsHandle(m_handle));
+  CloseHandle(m_handle);
   m_handle = INVALID_HANDLE_VALUE;
 }
 
-// Windows' exclusive open is the only claim, and it ends with the process.
-void CComPort::ReleaseClaims() {}
-
-// A USB adapter plugged back in gets its COM port name again: Reopen's old name is the place.
-wxString FindAdapter(const AdapterIdentity&) { return wxString(); }
-
-AdapterIdentity IdentifyPort(const wxString&) { return AdapterIdentity(); }
-
-bool CComPort::IsOpen() const { return AsHandle(m_handle) != INVALID_HANDLE_VALUE; }
-
-bool CComPort::Configure(int baudRate) {
-  if (!IsOpen() || !IsStandardRate(baudRate)) return false;
-  const HANDLE handle = AsHandle(m_handle);
-  if (!SetupComm(handle, kInputBufferBytes, kOutputBufferBytes)) return false;
+bool CWinDevice::SetLine(int baudRate) {
+  if (!IsStandardRate(baudRate)) return false;
+  if (!SetupComm(m_handle, kInputBufferBytes, kOutputBufferBytes)) return false;
   // Built from zero, not from the current setting: nothing another program left behind
   // (flow control, replacement characters) survives.
   DCB dcb{};
@@ -171,37 +189,26 @@ bool CComPort::Configure(int baudRate) {
   dcb.ByteSize = 8;
   dcb.Parity = NOPARITY;
   dcb.StopBits = ONESTOPBIT;
-  if (!SetCommState(handle, &dcb)) return false;
-  m_baudRate = baudRate;
-  return SetReadTimeout(kDefaultReadTimeoutMs);
+  return SetCommState(m_handle, &dcb) && SetReadTimeouts(m_handle, CComPort::kDefaultReadTimeoutMs);
 }
 
-bool CComPort::SetBaudRate(int baudRate) {
-  if (!IsOpen() || !IsStandardRate(baudRate)) return false;
+bool CWinDevice::SetBaudRate(int baudRate) {
+  if (!IsStandardRate(baudRate)) return false;
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  if (!GetCommState(AsHandle(m_handle), &dcb)) return false;
+  if (!GetCommState(m_handle, &dcb)) return false;
   dcb.BaudRate = static_cast<DWORD>(baudRate);
-  if (!SetCommState(AsHandle(m_handle), &dcb)) return false;
-  m_baudRate = baudRate;
-  return true;
+  return SetCommState(m_handle, &dcb) != 0;
 }
 
-bool CComPort::SetReadTimeout(int timeoutMs) {
-  if (!IsOpen()) return false;
-  m_readTimeoutMs = std::max(timeoutMs, 0);
-  return SetReadTimeouts(AsHandle(m_handle), static_cast<DWORD>(m_readTimeoutMs));
-}
-
-bool CComPort::Write(const void* data, size_t length) {
-  if (!IsOpen() || m_lost) return false;
-  const auto* bytes = static_cast<const uint8_t*>(data);
+bool CWinDevice::Write(const uint8_t* bytes, size_t length, int) {
+  // The stall bound is the write time-out of the COMMTIMEOUTS every read sets.
   size_t sent = 0;
   while (sent < length) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(length - sent, MAXDWORD));
     DWORD written = 0;
-    if (!WriteFile(AsHandle(m_handle), bytes + sent, chunk, &written, nullptr)) {
-      if (IsDeviceGone(GetLastError())) NoteDeviceGone();
+    if (!WriteFile(m_handle, bytes + sent, chunk, &written, nullptr)) {
+      if (IsDeviceGone(GetLastError())) m_gone = true;
       return false;
     }
     // A write that timed out with nothing taken: the device has stalled.
@@ -211,9 +218,8 @@ bool CComPort::Write(const void* data, size_t length) {
   return true;
 }
 
-size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) {
-  if (m_lost) return 0;
-  const HANDLE handle = AsHandle(m_handle);
+size_t CWinDevice::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadline) {
+  if (m_gone) return 0;
   const DWORD room = static_cast<DWORD>(std::min<size_t>(length, MAXDWORD));
   for (;;) {
     // One byte with what is left of the time, which returns as soon as it arrives, then
@@ -222,14 +228,14 @@ size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadl
     const DWORD leftMs = ClampMs(MillisecondsUntil(deadline));
     DWORD first = 0;
     DWORD more = 0;
-    const bool ok = SetReadTimeouts(handle, leftMs) &&
-                    ReadFile(handle, bytes, leftMs == 0 ? room : 1, &first, nullptr) &&
+    const bool ok = SetReadTimeouts(m_handle, leftMs) &&
+                    ReadFile(m_handle, bytes, leftMs == 0 ? room : 1, &first, nullptr) &&
                     (leftMs == 0 || first == 0 || room == 1 ||
-                     (SetReadTimeouts(handle, 0) &&
-                      ReadFile(handle, bytes + 1, room - 1, &more, nullptr)));
+                     (SetReadTimeouts(m_handle, 0) &&
+                      ReadFile(m_handle, bytes + 1, room - 1, &more, nullptr)));
     if (!ok) {
       if (IsDeviceGone(GetLastError())) {
-        NoteDeviceGone();
+        m_gone = true;
         return 0;
       }
       // Any other failure may pass: sleeping out the caller's time keeps a polling caller
@@ -242,17 +248,14 @@ size_t CComPort::ReadSome(uint8_t* bytes, size_t length, Clock::time_point deadl
   }
 }
 
-bool CComPort::Purge() {
-  if (!IsOpen()) return false;
-  m_inStart = m_inEnd = 0;
-  m_dropLineTail = false;
-  return PurgeComm(AsHandle(m_handle),
-                   PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT) != 0;
-}
+}  // namespace
 
-bool CComPort::SetBreak() { return IsOpen() && SetCommBreak(AsHandle(m_handle)) != 0; }
+std::unique_ptr<CComDevice> MakeSystemDevice() { return std::make_unique<CWinDevice>(); }
 
-bool CComPort::ClearBreak() { return IsOpen() && ClearCommBreak(AsHandle(m_handle)) != 0; }
+// A USB adapter plugged back in gets its COM port name again: Reopen's old name is the place.
+wxString FindAdapter(const AdapterIdentity&) { return wxString(); }
+
+AdapterIdentity IdentifyPort(const wxString&) { return AdapterIdentity(); }
 
 void EnumeratePorts(wxArrayString& ports) { EnumeratePortsIn(kPortsKey, ports); }
 

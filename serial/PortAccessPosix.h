@@ -56,3 +56,6 @@ wxString ProcessName(pid_t pid);
 
 // The name of the group that owns path, empty when unknown.
 wxString DeviceGroupName(const std::string& path);
+
+// DescribePort (ComPort.h) from another copy of the tty class folder.
+wxString DescribePortIn(const wxString& ttyClassDir, const wxString& portPath);

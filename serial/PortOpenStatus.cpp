@@ -16,9 +16,20 @@ wxString PortOpenStatus::Describe() const {
         return wxString::Format("in use by %s (pid %d)", holderName, int(holderPid));
       }
       if (holderPid > 0) return wxString::Format("in use by process %d", int(holderPid));
+      if (!server.empty()) return "in use by another client of " + server;
       return "in use by another program";
     case PortOpenError::kNotSerial:
       return "not a serial device";
+    case PortOpenError::kBadAddress:
+      return "not a network port address (rfc2217://host:port)";
+    case PortOpenError::kHostUnknown:
+      return "host name not resolved: " + server;
+    case PortOpenError::kRefused:
+      return "connection refused by " + server;
+    case PortOpenError::kNoAnswer:
+      return "no answer from " + server;
+    case PortOpenError::kNotRfc2217:
+      return "no RFC 2217 server at " + server;
     case PortOpenError::kOther:
       break;
   }

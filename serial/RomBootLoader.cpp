@@ -17,7 +17,10 @@ std::optional<size_t> CRomBootLoader::Sync(const std::vector<CComPort*>& ports,
       if (!pauses.pause(kSyncBytePauseMs)) return std::nullopt;
     }
     for (CComPort* port : ports) port->WriteByte(kSet9600);
-    if (!pauses.pause(kEchoWaitMs)) return std::nullopt;
+    // A port across the network adds its round trip to the echo's way back.
+    int extraMs = 0;
+    for (CComPort* port : ports) extraMs = std::max(extraMs, port->ExtraLatencyMs());
+    if (!pauses.pause(kEchoWaitMs + extraMs)) return std::nullopt;
 
     for (size_t i = 0; i < ports.size(); ++i) {
       // Only an echo that is already here counts, and it must be the first byte received.

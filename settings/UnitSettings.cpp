@@ -271,11 +271,12 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
     ++index;
     if (progress) progress(static_cast<int>(index * 100 / outcome.total));
 
-    int timeoutMs = kConfirmTimeoutMs;
+    // The windows were set for a local line; a network port's round trip comes on top.
+    int timeoutMs = kConfirmTimeoutMs + port.ExtraLatencyMs();
     bool sent = true;
     if (key.StartsWith("Audyssey.")) {
       sent = port.SendCommand(kAudysseyUnlock, true, true);
-      timeoutMs = kAudysseyConfirmTimeoutMs;
+      timeoutMs = kAudysseyConfirmTimeoutMs + port.ExtraLatencyMs();
     }
     const wxString command = key + "=" + value;
     // A port that takes no more bytes has lost the unit; waiting out every remaining
@@ -307,7 +308,7 @@ SettingsRestoreOutcome CUnitSettings::RestoreValues(CComPort& port, const Settin
     }
     if (silentKeys >= kSilentKeysBeforeCheck) silentKeys = 0;
   }
-  ReadLinesFor(port, kLateConfirmTimeoutMs, [&](const wxString& line) {
+  ReadLinesFor(port, kLateConfirmTimeoutMs + port.ExtraLatencyMs(), [&](const wxString& line) {
     creditLate(line);
     return waiting.empty();
   });

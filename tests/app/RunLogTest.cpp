@@ -37,6 +37,8 @@ TEST(RunLogTest, RunsSideBySideGetFilesOfTheirOwn) {
                {"/dev/ttyUSB1", "log-ttyUSB1-" + pid + ".txt"},  // the same port twice
                {"COM3", "log-COM3.txt"},
                {"/dev/pts/5", "log-pts_5.txt"},
+               {"rfc2217://bench-pc:3333", "log-bench-pc_3333.txt"},
+               {"rfc2217://[fe80::1]:3333", "log-fe80__1_3333.txt"},
                {"/tmp/my unit*1", "log-my_unit_1.txt"},
                {"", "log-pid" + pid + ".txt"}};
   std::vector<std::unique_ptr<wxFFile>> held;

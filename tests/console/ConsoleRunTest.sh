@@ -6,6 +6,7 @@
 set -u
 cli=$1 unitsim=$2 blobs=$3 case=$4
 . "$(dirname "$0")/../support/UnitSim.sh"
+. "$(dirname "$0")/../support/Ser2net.sh"
 # Settings backups go to a folder of this test's own.
 export XDG_DATA_HOME=$PWD/data
 rm -rf flash flash[1-4] data log.txt log-*.txt out*.txt err*.txt port control unit.txt
@@ -16,7 +17,7 @@ fail() {
   echo "FAILED ($case): $1"
   failed=1
 }
-trap sim_stop EXIT
+trap 'ser2net_stop; sim_stop' EXIT
 
 # run <expected status> <unitsim options...> -- <loader-cli options...>: one run against a
 # fresh unit, standard input not a terminal; its output is in out.txt and err.txt.
@@ -36,8 +37,14 @@ run() {
     ln -sfn "$SIM_PTY" "$link"
     port=$link
   fi
+  # $network, when set, has the unit's line served by ser2net and named by its address.
+  if [ -n "${network:-}" ]; then
+    ser2net_start "$SIM_PTY" || { fail "ser2net did not start"; return 1; }
+    port=$SER2NET_URL
+  fi
   timeout 300 "$cli" -com "$port" "$@" >out.txt 2>err.txt </dev/null
   local status=$?
+  ser2net_stop
   sim_stop
   [ "$status" -eq "$expected" ] || fail "exit status $status, not $expected"
 }
@@ -606,6 +613,54 @@ adapter)
   in_out "answered cancel (-on-error retry cannot switch the unit off and on)"
   not_in_log "retry selected"
   in_out "Switch the unit off and on, then run loader-cli again with -model Q86"
+  ;;
+network)
+  # The unit's line through ser2net: the outdated modules byte for byte and the video board,
+  # then a server killed in the middle of a load and started again, then one not there.
+  network=1
+  run 0 --main-version v1.00 --
+  in_out "Unit: Q86 on rfc2217://127.0.0.1:"
+  in_log "round trip to 127.0.0.1:"
+  for module in Main LCD DSP; do in_log "result: $module: Program OK"; done
+  same_flash "$blobs/mcu_q86_lw82r.bin" flash/main.bin
+  srec_cat "$blobs/lcd_q86.bin" -binary -fill 0xFF 0 0x80000 -o expect-lcd.bin -binary
+  same_flash expect-lcd.bin flash/lcd.bin
+  run 0 -- -load video
+  in_log "result: Video: Program OK"
+  unset network
+
+  srec_cat -generate 0x1D000000 0x1D010000 -repeat-string 'network LCD. ' -o lcd.hex -Intel
+  rm -f log.txt
+  sim_start "$unitsim" --pace 115200 --flash-dir flash || exit 1
+  ser2net_start "$SIM_PTY" || exit 1
+  url=$SER2NET_URL
+  "$cli" -com "$url" -lcd lcd.hex -on-error retry:1 -fast >out.txt 2>err.txt </dev/null &
+  pid=$!
+  wait_out "$pid" "LCD *10%" || fail "the LCD load did not start"
+  ser2net_stop KILL
+  wait_out "$pid" "Waiting up to 30 s for the adapter" || fail "no wait for the server"
+  ser2net_start "$SIM_PTY" "$SER2NET_PORT" || fail "ser2net did not start again"
+  wait "$pid"
+  status=$?
+  ser2net_stop
+  sim_stop
+  [ "$status" -eq 0 ] || fail "exit status $status after the server came back"
+  in_log "the connection to $url was lost"
+  in_log "the adapter of $url is back"
+  [ "$(grep -c 'retry selected' log.txt)" -eq 1 ] || fail "not one retry"
+  in_log "result: LCD: Program OK"
+
+  port=$SER2NET_PORT
+  timeout 60 "$cli" -com "rfc2217://127.0.0.1:$port" -dry-run >out.txt 2>err.txt </dev/null
+  status=$?
+  [ "$status" -eq 2 ] || fail "exit status $status with no server, not 2"
+  in_log "error opening rfc2217://127.0.0.1:$port: connection refused by 127.0.0.1:$port"
+  in_err "Nothing on 127.0.0.1:$port accepts connections on that port."
+  # An address that cannot be one is bad input, said before anything is opened.
+  timeout 60 "$cli" -com "rfc2217://127.0.0.1" -dry-run >out.txt 2>err.txt </dev/null
+  status=$?
+  [ "$status" -eq 3 ] || fail "exit status $status for an address without a port, not 3"
+  in_err "rfc2217://127.0.0.1 is no network port address."
   ;;
 *)
   fail "no such case"

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/filename.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -18,12 +19,14 @@
 #include "app/KeyShortcuts.h"
 #include "app/UpgradeDialog.h"
 #include "planning/ComPortPanel.h"
+#include "planning/NetworkPortHistory.h"
 #include "planning/UnitDetector.h"
 #include "run/LongWait.h"
 #include "serial/PortAccessPosix.h"
 #include "wizard/SimplePanel.h"
 #include "support/GuiWait.h"
 #include "support/LogCapture.h"
+#include "tests/support/Ser2netServer.h"
 #include "tests/planning/SimPorts.h"
 #include "wizard/SimplePanel.h"
 #include "wizard/UpgradeStep.h"
@@ -146,6 +149,40 @@ TEST_F(DetectStepsTest, AutoDetectFindsTheUnit) {
   std::vector<int> percents(101);
   for (int i = 0; i <= 100; ++i) percents[i] = i;
   EXPECT_EQ(posted.gauge, percents);
+}
+
+// A unit on another machine: its address typed beside the local ports, remembered, offered
+// again and probed by Auto Detect after the local ports.
+TEST_F(DetectStepsTest, ATypedNetworkPortIsUsedRememberedAndFoundByAutoDetect) {
+  const wxString store = wxFileName::CreateTempFileName("loader-network-ports");
+  SetNetworkPortStoreForTesting(store);
+  CSimUnit remote;
+  testsupport::Ser2netServer server(remote.SlavePath());
+  ASSERT_TRUE(remote.IsOk() && server.IsOk());
+  const wxString url = server.Url();
+  LogCapture log;
+
+  m_dialog->GoToStep(kComPortStep);
+  EXPECT_TRUE(PortPanel()->m_network->GetStrings().empty());
+  PortPanel()->m_network->SetValue("  " + url + " ");
+  Click(m_dialog->GetNextButton());
+  ASSERT_TRUE(ReachesStep(4));
+  EXPECT_EQ(m_dialog->m_setup.m_portName, url);
+  EXPECT_TRUE(log.Contains("found Q86 on " + url));
+  EXPECT_EQ(RememberedNetworkPorts(), wxArrayString(1, &url));
+
+  m_dialog->GoToStep(kComPortStep);
+  ComPortPanel* panel = PortPanel();
+  EXPECT_EQ(panel->m_network->GetStrings(), wxArrayString(1, &url));
+  EXPECT_TRUE(panel->m_network->GetValue().empty());
+  EXPECT_EQ(panel->m_choice->GetSelection(), 0);
+  Click(m_dialog->GetNextButton());
+  ASSERT_TRUE(ReachesStep(4));
+  EXPECT_EQ(m_dialog->m_setup.m_portName, url);
+  EXPECT_TRUE(log.Contains("ports to try (1): " + url));
+
+  SetNetworkPortStoreForTesting(wxString());
+  wxRemoveFile(store);
 }
 
 TEST_F(DetectStepsTest, ChosenPortIsTheOnlyOneProbed) {

@@ -1,6 +1,7 @@
 // CComPort's contract on whichever system the test runs, against a simulated unit that the
 // test command started on its own line: the port's name is in LOADER_TEST_PORT (a device
-// path on Linux, "COM5" under Windows). The same cases hold for every backend.
+// path on Linux, "COM5" under Windows, "rfc2217://127.0.0.1:<port>" for a network port). The
+// same cases hold for every backend.
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
 #include <wx/file.h>
@@ -14,6 +15,7 @@
 
 #include "catalogue/ImageFile.h"
 #include "serial/ComPort.h"
+#include "serial/Rfc2217Device.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -107,7 +109,9 @@ TEST_F(ComPortContract, LineControlAndSpeedChangesSucceed) {
 }
 
 TEST_F(ComPortContract, AnOpenPortIsNotOpenedAgain) {
-  if (RunsUnderWine()) GTEST_SKIP() << "Wine does not refuse a second open of a port";
+  if (RunsUnderWine() && !IsNetworkPortName(TestPort())) {
+    GTEST_SKIP() << "Wine does not refuse a second open of a port";
+  }
   CComPort second;
   EXPECT_FALSE(second.Open(TestPort(), kUnitBaud));
   EXPECT_FALSE(second.IsOpen());
@@ -198,6 +202,7 @@ TEST(PortList, TheRegistryListsItsStringValues) {
 }
 
 TEST(PortList, TheSystemListsTheTestPort) {
+  if (IsNetworkPortName(TestPort())) GTEST_SKIP() << "a network port is in no system list";
   wxArrayString ports;
   EnumeratePorts(ports);
   EXPECT_NE(ports.Index(TestPort()), wxNOT_FOUND) << "listed: " << wxJoin(ports, ' ');

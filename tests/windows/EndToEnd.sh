@@ -2,10 +2,13 @@
 # The Windows loader under Wine and Xvfb programs a simulated unit from files, unattended
 # ("-fast"), and the unit's flash then holds the files byte for byte: the main MCU (from
 # an S-record file whose name is not ASCII), then the front-panel LCD and the ZP61 video
-# module in one run. The files come from srec_cat, the expected flash contents too.
+# module in one run, and the LCD once more through a network port served by ser2net. The
+# files come from srec_cat, the expected flash contents too.
 # usage: EndToEnd.sh <unitsim> <wine prefix> <loader.exe> <work folder>
 set -u
 . "$(dirname "$0")/WineCommon.sh"
+. "$(dirname "$0")/../support/Ser2net.sh"
+trap 'ser2net_stop; wine_stop' EXIT
 wine_setup "$@"
 mcu_file="прошивка-mcu.s28"
 srec_cat -generate 0x0C0000 0x0C2000 -repeat-string 'Windows loader end to end. ' \
@@ -24,16 +27,23 @@ fail() {
   failed=1
 }
 
-# run_loader <name> <loader options...>: one unattended run against a fresh unit.
+# run_loader <name> <loader options...>: one unattended run against a fresh unit; with
+# $network set, its line is served by ser2net and the loader is given the network port.
 run_loader() {
-  local name=$1
+  local name=$1 port=$TEST_COM_PORT
   shift
   rm -rf flash && mkdir flash
   sim_start "$unitsim" --flash-dir flash || return 1
-  com_attach "$SIM_PTY" || return 1
+  if [ -n "${network:-}" ]; then
+    ser2net_start "$SIM_PTY" || return 1
+    port=$SER2NET_URL
+  else
+    com_attach "$SIM_PTY" || return 1
+  fi
   timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    "$WINE" "$program" -com "$TEST_COM_PORT" "$@" -fast >"$name.out" 2>&1
+    "$WINE" "$program" -com "$port" "$@" -fast >"$name.out" 2>&1
   local status=$?
+  ser2net_stop
   sim_stop
   [ "$status" -eq 0 ] || { fail "$name: loader.exe ended with status $status"; return 1; }
 }
@@ -55,6 +65,11 @@ fi
 if run_loader modules -lcd lcd.hex -zp61 zp61.hex; then
   cmp -s expect-lcd.bin flash/lcd.bin || fail "LCD flash differs from the file"
   cmp -s expect-zp61.bin flash/zp61-0.bin || fail "ZP61 flash differs from the file"
+fi
+# A load through a network port served by ser2net (Winsock under Wine).
+if network=1 run_loader network -lcd lcd.hex; then
+  cmp -s expect-lcd.bin flash/lcd.bin || fail "LCD flash differs from the file over the network"
+  grep -q "round trip to 127.0.0.1:" log.txt || fail "no round trip logged for the network port"
 fi
 # The Windows log line of the program's own path.
 grep -q ': program start: [A-Z]:\\' log.txt || fail "log.txt has no Windows program path"
