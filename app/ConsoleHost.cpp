@@ -25,8 +25,6 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 // Without a terminal a transfer prints a line every this many percent.
 constexpr int kPlainStepPercent = 10;
 
-wxString FirstLine(const wxString& text) { return text.BeforeFirst('\n'); }
-
 // What the unit reports (its serial number, versions, build) and names of files reach the
 // terminal: a control character among them, an escape sequence above all, is shown as "?"
 // instead of acting on the terminal. Line ends and tabs stay.
@@ -42,48 +40,30 @@ wxString Printable(const wxString& text) {
   return shown;
 }
 
-// How the console asks each of the run's questions: the words that answer it (their first
-// letters are typed) and the option that answers it when nobody is at the terminal.
-enum class Buttons { kRetrySkipCancel, kRetryCancel, kYesNo, kOk };
-enum class Policy { kNone, kOnError, kRestoreBackup, kLumoraStart };
-struct ConsoleQuestion {
-  Question question;
-  Buttons buttons;
-  Policy policy;
-};
-const ConsoleQuestion kConsoleQuestions[] = {
-    {Question::RetryModule, Buttons::kRetrySkipCancel, Policy::kOnError},
-    {Question::AdapterGoneModule, Buttons::kRetrySkipCancel, Policy::kOnError},
-    {Question::AdapterStillGoneModule, Buttons::kRetrySkipCancel, Policy::kOnError},
-    {Question::RetryMain, Buttons::kRetryCancel, Policy::kOnError},
-    {Question::AdapterGoneMain, Buttons::kRetryCancel, Policy::kOnError},
-    {Question::AdapterStillGoneMain, Buttons::kRetryCancel, Policy::kOnError},
-    {Question::SettingsNotSaved, Buttons::kYesNo, Policy::kNone},
-    {Question::SettingsCut, Buttons::kYesNo, Policy::kNone},
-    {Question::RestoreBackup, Buttons::kYesNo, Policy::kRestoreBackup},
-    {Question::RestoreOlderBackup, Buttons::kYesNo, Policy::kRestoreBackup},
-    {Question::BackupDamaged, Buttons::kOk, Policy::kNone},
-    // Asked as a plain yes or no (Confirm).
-    {Question::LumoraStart, Buttons::kYesNo, Policy::kLumoraStart},
+// An answer as the terminal takes it: the word, whose first letter is typed.
+struct Choice {
+  const char* word;
+  Answer answer;
 };
 
-const ConsoleQuestion& Find(Question question) {
-  for (const ConsoleQuestion& entry : kConsoleQuestions) {
-    if (entry.question == question) return entry;
+std::vector<Choice> ChoicesOf(ConsoleChoices choices) {
+  switch (choices) {
+    case ConsoleChoices::kRetrySkipCancel:
+      return {{"retry", Answer::Yes}, {"skip", Answer::No}, {"cancel", Answer::Cancel}};
+    case ConsoleChoices::kRetryCancel:
+      return {{"retry", Answer::Yes}, {"cancel", Answer::Cancel}};
+    case ConsoleChoices::kYesNo:
+      return {{"yes", Answer::Yes}, {"no", Answer::No}};
+    case ConsoleChoices::kNotice:
+      break;
   }
-  return kConsoleQuestions[0];
+  return {};
 }
 
-// The answer as the terminal names it: a retry of the main firmware, as the notice taken,
-// is its "ok".
-wxString AnswerName(Answer answer, Buttons buttons) {
-  switch (answer) {
-    case Answer::Yes:
-      return buttons == Buttons::kRetryCancel || buttons == Buttons::kOk ? "ok" : "yes";
-    case Answer::No:
-      return "no";
-    case Answer::Cancel:
-      break;
+// The answer in the words of the prompt that would have asked for it.
+wxString AnswerWord(Answer answer, ConsoleChoices choices) {
+  for (const Choice& choice : ChoicesOf(choices)) {
+    if (choice.answer == answer) return choice.word;
   }
   return "cancel";
 }
@@ -267,42 +247,17 @@ bool CConsoleHost::Prompt(const wxString& prompt, wxString& answer) {
   return false;
 }
 
-bool CConsoleHost::Confirm(const wxString& question, bool fallback, const wxString& option) {
-  EndProgressLine();
-  wxString answer;
-  while (m_interactive && Prompt(question + " [y]es or [n]o? ", answer)) {
-    if (answer.StartsWith("y")) return true;
-    if (answer.StartsWith("n")) return false;
-  }
-  if (Interrupted()) return false;
-  Print(wxString::Format("%s %s (%s)", question, fallback ? "yes" : "no", option));
-  return fallback;
-}
-
 Answer CConsoleHost::Ask(Question question, const QuestionFacts& facts) {
-  const ConsoleQuestion& entry = Find(question);
-  const wxString message = QuestionText(question, facts);
-  if (entry.policy == Policy::kLumoraStart) {
-    return Confirm(message, m_options.lumoraStart, "-lumora-start") ? Answer::Yes : Answer::No;
-  }
+  const ConsoleQuestion& entry = ConsoleQuestionFor(question);
   EndProgressLine();
   m_answeredByPolicy = false;
   if (Interrupted()) return Answer::Cancel;
-  const wxString caption = QuestionCaption(question);
-  if (m_interactive) {
-    struct Choice {
-      const char* word;  // its first letter answers
-      Answer answer;
-    };
-    std::vector<Choice> choices;
-    if (entry.buttons == Buttons::kYesNo) {
-      choices.push_back({"yes", Answer::Yes});
-      choices.push_back({"no", Answer::No});
-    } else if (entry.buttons != Buttons::kOk) {
-      choices.push_back({"retry", Answer::Yes});
-      if (entry.buttons == Buttons::kRetrySkipCancel) choices.push_back({"skip", Answer::No});
-      choices.push_back({"cancel", Answer::Cancel});
-    }
+  // The whole question, whoever answers it: without a terminal it is read in the output
+  // afterwards, above the answer an option gave.
+  const wxString text = ConsoleQuestionText(question, facts);
+  const bool asking = m_interactive;
+  if (asking) {
+    const std::vector<Choice> choices = ChoicesOf(entry.choices);
     wxString prompt;
     for (size_t i = 0; i < choices.size(); ++i) {
       prompt << (i == 0                    ? ""
@@ -311,7 +266,7 @@ Answer CConsoleHost::Ask(Question question, const QuestionFacts& facts) {
              << "[" << choices[i].word[0] << "]" << (choices[i].word + 1);
     }
     prompt = choices.empty() ? wxString("Press Enter. ") : prompt + "? ";
-    Write("\n" + caption + "\n" + Printable(message) + "\n");
+    Write("\n" + Printable(text) + "\n");
     wxString answer;
     while (Prompt(prompt, answer)) {
       if (choices.empty()) return Answer::Yes;
@@ -321,20 +276,19 @@ Answer CConsoleHost::Ask(Question question, const QuestionFacts& facts) {
     }
     if (Interrupted()) return Answer::Cancel;
   }
-  return AnswerByPolicy(question, caption, message);
+  // Standard input that ended before the answer has had the question already.
+  if (!asking) Print(text);
+  return AnswerByPolicy(entry);
 }
 
-Answer CConsoleHost::AnswerByPolicy(Question question, const wxString& caption,
-                                    const wxString& message) {
+Answer CConsoleHost::AnswerByPolicy(const ConsoleQuestion& entry) {
   m_answeredByPolicy = true;
-  const Buttons buttons = Find(question).buttons;
-  const Policy policy = Find(question).policy;
-  const bool canSkip = buttons == Buttons::kRetrySkipCancel;
-  Answer answer = buttons == Buttons::kYesNo ? Answer::No
-                  : buttons == Buttons::kOk  ? Answer::Yes
-                                             : Answer::Cancel;
+  const bool canSkip = entry.choices == ConsoleChoices::kRetrySkipCancel;
+  Answer answer = entry.choices == ConsoleChoices::kYesNo    ? Answer::No
+                  : entry.choices == ConsoleChoices::kNotice ? Answer::Yes
+                                                             : Answer::Cancel;
   wxString why;
-  if (policy == Policy::kOnError) {
+  if (entry.policy == ConsolePolicy::kOnError) {
     why = "-on-error";
     const ErrorPolicy& onError = m_options.onError;
     // Rounds of one module, whichever question a round asks (the failure, or the adapter
@@ -355,14 +309,19 @@ Answer CConsoleHost::AnswerByPolicy(Question question, const wxString& caption,
       // The main firmware cannot be skipped: without it the unit does not start.
       answer = Answer::Cancel;
     }
-  } else if (policy == Policy::kRestoreBackup) {
+  } else if (entry.policy == ConsolePolicy::kRestoreBackup) {
     why = "-restore-backup";
     answer = m_options.restoreBackup ? Answer::Yes : Answer::No;
+  } else if (entry.policy == ConsolePolicy::kLumoraStart) {
+    why = "-lumora-start";
+    answer = m_options.lumoraStart ? Answer::Yes : Answer::No;
   }
-  Print(wxString::Format("%s: %s", caption, FirstLine(message)));
+  // A notice asks nothing: there is no answer to say.
+  if (entry.choices == ConsoleChoices::kNotice) return answer;
   Print(why.empty() ? wxString::Format("  answered %s: nobody at a terminal to ask",
-                                       AnswerName(answer, buttons))
-                    : wxString::Format("  answered %s (%s)", AnswerName(answer, buttons), why));
+                                       AnswerWord(answer, entry.choices))
+                    : wxString::Format("  answered %s (%s)", AnswerWord(answer, entry.choices),
+                                       why));
   return answer;
 }
 
@@ -400,6 +359,9 @@ bool CConsoleHost::AwaitAdapter(const wxString& portName, const std::function<bo
 void CConsoleHost::ShowText(const wxString& text) {
   // The card's history grows line by line; its newest line is what changed.
   const wxString last = text.Strip(wxString::both).AfterLast('\n');
+  // The card's first status is what the run asked before it started the card, with the
+  // wizard's Start button to press: nothing to print here.
+  if (last.StartsWith(LumoraNeedsText())) return;
   if (last.empty() || last == m_lastText) return;
   m_lastText = last;
   Print("  " + last);

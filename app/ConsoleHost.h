@@ -13,6 +13,7 @@
 #include <map>
 
 #include "app/ConsoleOptions.h"
+#include "app/ConsoleWording.h"
 #include "programmers/LumoraView.h"
 #include "programmers/TransferRate.h"
 #include "run/RunHost.h"
@@ -55,8 +56,9 @@ class CConsoleHost : public CRunHost, public CLumoraView {
   void SetPhase(int index) override;
   void ShowTimeLeft(int seconds) override;
   void ShowBytes(uint64_t sent, uint64_t total) override;
-  // Asked at the terminal, or answered by the option that answers the question (-on-error,
-  // -restore-backup, -lumora-start); the Lumora card's start is a plain yes or no.
+  // Asked at the terminal in the console's words (app/ConsoleWording.h), or printed whole and
+  // answered by the option that answers the question (-on-error, -restore-backup,
+  // -lumora-start).
   Answer Ask(Question question, const QuestionFacts& facts) override;
   // After -on-error answered a retry, waits up to kAdapterWaitMs for the adapter, saying so.
   bool AwaitAdapter(const wxString& portName, const std::function<bool()>& reopen) override;
@@ -75,13 +77,12 @@ class CConsoleHost : public CRunHost, public CLumoraView {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // The answer the options give to a question nobody can answer at the terminal.
-  Answer AnswerByPolicy(Question question, const wxString& caption, const wxString& message);
+  // The answer the options give to a question nobody can answer at the terminal, said
+  // under the question.
+  Answer AnswerByPolicy(const ConsoleQuestion& entry);
   // Writes prompt and reads one line from standard input, lower case; false at its end
   // (asking stops for the rest of the run) or on Ctrl-C.
   bool Prompt(const wxString& prompt, wxString& answer);
-  // A yes/no question: asked on the terminal, else answered with fallback (and said so).
-  bool Confirm(const wxString& question, bool fallback, const wxString& option);
   void DrawProgress(bool force);
   void ResetProgress();
   void EndProgressLine();

@@ -51,6 +51,16 @@ bool ParseSharedOptions(CUpgradeSetup& setup, const wxString& program,
   return setup.ParseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
+// A run refused before it looked for a unit leaves its record where "-report" says, when the
+// command line got that far, for a script that reads there how its run ended; a dry run, which
+// would load nothing, leaves none.
+void WriteRefusedRecord(const CUpgradeSetup& setup, const ConsoleOptions& options, int status) {
+  if (options.dryRun) return;
+  const RunOutcome outcome = status == kExitNoUnit ? RunOutcome::NoUnit : RunOutcome::BadInput;
+  wxString problem;
+  if (!WriteRefusedRunReport(setup, outcome, status, problem)) PrintError(problem);
+}
+
 int RunConsole(const std::vector<wxString>& arguments) {
   // The name the user typed, for the usage line and the hint after an option error.
   const wxString program = wxFileName(arguments[0]).GetFullName();
@@ -102,6 +112,7 @@ int RunConsole(const std::vector<wxString>& arguments) {
       if (!problem.empty()) {
         wxLogMessage("refused before contacting the unit: %s", problem.BeforeFirst('\n'));
         PrintError(problem);
+        WriteRefusedRecord(setup, options, status);
       } else {
         CConsoleHost::CatchInterrupt();
         // The record on standard output is all a script reads there; the rest goes beside
@@ -114,6 +125,7 @@ int RunConsole(const std::vector<wxString>& arguments) {
     } else {
       PrintError(problem);
       if (optionProblem) PrintError(tryHelp);
+      WriteRefusedRecord(setup, options, status);
     }
   }
   wxLogMessage("program end (status %d)", status);

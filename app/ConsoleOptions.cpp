@@ -317,6 +317,10 @@ wxString ConsoleHelpText(const wxString& program, HelpFor reader) {
                "that cannot be one."},
               {wxString::Format("%d", kExitCancelled),
                "Cancelled (Ctrl-C, or the terminal closed)."},
-          });
+          })
+       << WrapText("The run's record (-report, history.jsonl) has the status as exit_status "
+                   "and the outcome in words: programmed, failed, no unit, bad input or "
+                   "cancelled.",
+                   0);
   return text;
 }

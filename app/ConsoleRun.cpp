@@ -41,6 +41,29 @@ wxString ModeText(int mode) {
 
 wxString OrNone(const wxString& text) { return text.empty() ? wxString("-") : text; }
 
+// How settings kept on disk get back to the unit.
+wxString RestoreAdvice() {
+  return "The next run that finds the unit in normal operation offers them back; run loader-cli "
+         "again with -restore-backup yes to restore them without being asked.";
+}
+
+// The exit status of each way a run ends.
+int ExitStatus(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Programmed:
+      return kExitOk;
+    case RunOutcome::Failed:
+      break;
+    case RunOutcome::NoUnit:
+      return kExitNoUnit;
+    case RunOutcome::BadInput:
+      return kExitBadInput;
+    case RunOutcome::Cancelled:
+      return kExitCancelled;
+  }
+  return kExitModuleFailed;
+}
+
 }  // namespace
 
 CConsoleRun::CConsoleRun(CUpgradeSetup& setup, const ConsoleOptions& options, CConsoleHost& host)
@@ -61,12 +84,12 @@ int CConsoleRun::Run() {
     // The explanation is the not-found page's; the console shows no translations.
     if (!m_setup.m_notFoundReason.empty()) m_host.Error(ConsoleAdvice(m_setup.m_notFoundReason));
     m_host.Error("Check the cable and the port (-com), switch the unit off and on, and try again.");
-    return kExitNoUnit;
+    return End(RunOutcome::NoUnit);
   }
   if (m_setup.m_detectMode != DETECT_NORMAL && !m_setup.m_fromFile && !ChooseRecoveryHardware()) {
-    return kExitBadInput;
+    return End(RunOutcome::BadInput);
   }
-  if (!ChooseComponents()) return kExitBadInput;
+  if (!ChooseComponents()) return End(RunOutcome::BadInput);
   PrintPlan();
   if (m_options.dryRun) {
     wxLogMessage("dry run: nothing loaded");
@@ -356,24 +379,21 @@ int CConsoleRun::Redetect(const wxString& why) {
   if (outcome == DetectOutcome::Stopped || CConsoleHost::Interrupted()) return Interrupted();
   if (outcome == DetectOutcome::NotFound) {
     m_host.Error("The unit did not answer after its main firmware was loaded.");
-    Summarize();
-    return kExitNoUnit;
+    return Summarize(RunOutcome::NoUnit);
   }
   // The main firmware went in before: its result, the settings and the record are said too.
-  if (!ChooseComponents()) {
-    Summarize();
-    return kExitBadInput;
-  }
+  if (!ChooseComponents()) return Summarize(RunOutcome::BadInput);
   PrintPlan();
   return kGoOn;
 }
 
-int CConsoleRun::Summarize() {
+int CConsoleRun::Summarize(std::optional<RunOutcome> endedAs) {
   const CUpgradeSetup& s = m_setup;
   m_host.BeginTask(wxEmptyString);
   const RunSummary summary = SummarizeRun(s);
   summary.LogResults();
-  WriteRecord();
+  const RunOutcome outcome = endedAs.value_or(summary.Outcome());
+  WriteRecord(outcome);
   m_host.Summary(summary.VerdictText());
   if (summary.verdict == SummaryVerdict::RecoveryFailed && !s.m_failure[COMPONENT_MAIN].empty()) {
     m_host.Summary("  Reason (from the log): " + s.m_failure[COMPONENT_MAIN]);
@@ -391,18 +411,20 @@ int CConsoleRun::Summarize() {
           "then run loader-cli again to load that module.");
     }
   }
-  if (summary.settingsNotRestored > 0) {
-    m_host.Summary(summary.settingsBackupPath.empty()
-                     ? wxString::Format("%zu user settings were not restored; no copy was kept.",
-                                        summary.settingsNotRestored)
-                     : wxString::Format("%zu user settings were not restored; they are kept in %s",
-                                        summary.settingsNotRestored, summary.settingsBackupPath));
+  if (summary.settingsNotRestored > 0 && summary.settingsBackupPath.empty()) {
+    m_host.Summary(wxString::Format("%zu user settings were not restored; no copy was kept.",
+                                    summary.settingsNotRestored));
+  } else if (summary.settingsNotRestored > 0) {
+    // Also an offer of an earlier run's settings that was declined: they still wait.
+    m_host.Summary(wxString::Format("%zu user settings were not restored; they are kept in %s",
+                                    summary.settingsNotRestored, summary.settingsBackupPath));
+    m_host.Summary(RestoreAdvice());
   } else if (!BackupNote().empty()) {
     m_host.Summary(BackupNote());
   }
   const bool recovering = s.m_detectMode != DETECT_NORMAL;
   if (!s.m_mainProgrammed && (recovering || m_mainSent)) m_host.Summary(MainIncompleteAdvice());
-  return summary.success ? kExitOk : kExitModuleFailed;
+  return ExitStatus(outcome);
 }
 
 wxString CConsoleRun::MainIncompleteAdvice() const {
@@ -422,13 +444,20 @@ wxString CConsoleRun::MainIncompleteAdvice() const {
 
 wxString CConsoleRun::BackupNote() const {
   if (m_setup.m_settingsBackupPath.empty()) return wxEmptyString;
-  return "The unit's user settings are saved in " + m_setup.m_settingsBackupPath +
-         "; the next run that finds the unit in normal operation offers them back.";
+  return "The unit's user settings are saved in " + m_setup.m_settingsBackupPath + "\n" +
+         RestoreAdvice();
 }
 
-void CConsoleRun::WriteRecord() {
+int CConsoleRun::End(RunOutcome outcome) {
+  WriteRecord(outcome);
+  return ExitStatus(outcome);
+}
+
+void CConsoleRun::WriteRecord(RunOutcome outcome) {
+  // A dry run loads nothing: the history keeps what units went through.
+  if (m_options.dryRun) return;
   wxString problem;
-  if (!WriteRunReport(m_setup, problem)) m_host.Error(problem);
+  if (!WriteRunReport(m_setup, outcome, ExitStatus(outcome), problem)) m_host.Error(problem);
 }
 
 int CConsoleRun::Interrupted() {
@@ -464,10 +493,10 @@ int CConsoleRun::Interrupted() {
         m_setup.m_selected.GetComponentName(kProgrammers[m_current].component));
   }
   wxLogMessage("%s", state);
-  WriteRecord();
+  const int status = End(RunOutcome::Cancelled);
   m_host.BeginTask(wxEmptyString);
   m_host.Summary("Interrupted.");
   m_host.Summary(state);
   if (!BackupNote().empty()) m_host.Summary(BackupNote());
-  return kExitCancelled;
+  return status;
 }

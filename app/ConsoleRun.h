@@ -5,14 +5,17 @@
 
 #include <wx/string.h>
 
+#include <optional>
+
 #include "app/ConsoleHost.h"
 #include "app/ConsoleOptions.h"
 #include "catalogue/BuildInfo.h"
 #include "programmers/ProgrammerSequence.h"
+#include "run/RunOutcome.h"
 
 class CUpgradeSetup;
 
-// Exit statuses; --help lists them.
+// Exit statuses, one for each way a run can end (RunOutcome); --help lists them.
 constexpr int kExitOk = 0;
 constexpr int kExitModuleFailed = 1;
 constexpr int kExitNoUnit = 2;
@@ -50,13 +53,17 @@ class CConsoleRun {
   // without working main firmware: says why, detects it again and chooses the remaining
   // components. Returns -1 to go on, or the exit status.
   int Redetect(const wxString& why);
-  // The results in the log and on the terminal, and the run's record; the exit status.
-  int Summarize();
+  // The results in the log and on the terminal, and the run's record; the exit status. The
+  // outcome is the results' own unless endedAs says how a run that loaded before ended.
+  int Summarize(std::optional<RunOutcome> endedAs = std::nullopt);
   // Ctrl-C: what state the unit is in and how to go on, and the run's record.
   int Interrupted();
+  // A run that ends without its summary, once the terminal has said why: its record; the exit
+  // status.
+  int End(RunOutcome outcome);
   // The "-report" file and the history line. A file that cannot be written is said on the
   // terminal; the run's outcome stays what it is.
-  void WriteRecord();
+  void WriteRecord(RunOutcome outcome);
 
   CUpgradeSetup& m_setup;
   const ConsoleOptions& m_options;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ConsoleRun.h"
+#include "app/ConsoleWording.h"
 #include "planning/PortList.h"
 #include "planning/PortProblem.h"
 #include "planning/UpgradeSetup.h"
@@ -82,10 +83,4 @@ wxString ModuleListProblem(const CUpgradeSetup& setup, const ConsoleOptions& opt
     if (!anyImage) return "-zp61 names no file to load: each one is \"NULL\" or none is given.";
   }
   return wxEmptyString;
-}
-
-wxString ConsoleAdvice(wxString text) {
-  text.Replace("press Previous to try again", "run loader-cli again");
-  text.Replace("press Previous to look again", "run loader-cli again");
-  return text;
 }

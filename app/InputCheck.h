@@ -20,7 +20,3 @@ int CheckForcedPort(const wxString& portName, wxString& problem);
 // Why the modules the command line names cannot be loaded, in one line; empty when they
 // can: "-load" with file options, "-zp61" whose files are all "NULL" or missing.
 wxString ModuleListProblem(const CUpgradeSetup& setup, const ConsoleOptions& options);
-
-// Advice written for the wizard's pages, whose way back is the Previous button, worded for
-// a console loader that is simply started again.
-wxString ConsoleAdvice(wxString text);

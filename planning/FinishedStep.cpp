@@ -86,7 +86,8 @@ wxWindow* CFinishedStep::CreatePanel(wxWindow* parent) {
 void* CFinishedStep::Entry() {
   // The run ends here, once per pass, also a "-fast" run that closes by itself.
   wxString problem;
-  WriteRunReport(*m_setup, problem);
+  const RunOutcome outcome = SummarizeRun(*m_setup).Outcome();
+  WriteRunReport(*m_setup, outcome, WizardExitStatus(outcome), problem);
   // A program-from-file run with "-fast" ends by itself once the summary is up; the dialog
   // closes without a question on this step. Nobody waits at such a run, or at one started
   // with "-auto", for a box: a report that could not be written is said in the summary (and

@@ -17,6 +17,7 @@
 
 #include "planning/ComponentOffer.h"
 #include "planning/UpgradeSetup.h"
+#include "run/Failure.h"
 #include "run/LoaderVersion.h"
 #include "settings/SafeFiles.h"
 #include "settings/SettingsBackup.h"
@@ -95,36 +96,71 @@ json Seconds(const CUpgradeSetup::ComponentTiming& timing) {
   return ms.count() / 1000.0;
 }
 
-json Record(const CUpgradeSetup& setup, const wxDateTime& end) {
+// The record's words for how a run, or one module's load, ended.
+const char* OutcomeName(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Programmed:
+      return "programmed";
+    case RunOutcome::Failed:
+      break;
+    case RunOutcome::Cancelled:
+      return "cancelled";
+    case RunOutcome::NoUnit:
+      return "no unit";
+    case RunOutcome::BadInput:
+      return "bad input";
+  }
+  return "failed";
+}
+
+json ModuleOutcome(const wxString& result) {
+  if (result.empty()) return nullptr;
+  if (result == kResultOk) return OutcomeName(RunOutcome::Programmed);
+  // Stopped by the user (or a closed terminal), not failed.
+  if (result == kResultStopped) return OutcomeName(RunOutcome::Cancelled);
+  return OutcomeName(RunOutcome::Failed);
+}
+
+json Record(const CUpgradeSetup& setup, RunOutcome outcome, int exitStatus,
+            const wxDateTime& end) {
   // The versions as component selection showed them; none for a component the selected
   // hardware does not carry.
   const CComponentOffer offer(setup);
   json modules = json::array();
   for (int kind = 0; kind < COMPONENT_COUNT; ++kind) {
     const CUpgradeSetup::ComponentTiming& timing = setup.m_timing[kind];
-    if (!setup.m_load[kind] && setup.m_result[kind].empty() && !timing.hasStarted) continue;
+    const wxString& result = setup.m_result[kind];
+    if (!setup.m_load[kind] && result.empty() && !timing.hasStarted) continue;
     const ComponentRow& row = offer.Row(kind);
+    // A file brings no version of its own, and a module not loaded is still what it was.
+    const bool catalogueLoaded = !setup.m_fromFile && result == kResultOk;
     modules.push_back({
         {"component", Utf8(setup.m_selected.GetComponentName(kind))},
-        {"version_before", Utf8(row.detected)},
-        // A file brings no version of its own.
-        {"version_loaded", setup.m_fromFile ? json(nullptr) : json(Utf8(row.latest))},
-        {"result", Utf8(setup.m_result[kind])},
+        {"version_before", TextOrNull(row.detected)},
+        {"version_loaded", catalogueLoaded ? TextOrNull(row.latest) : json(nullptr)},
+        {"result", Utf8(result)},
+        {"outcome", ModuleOutcome(result)},
         {"seconds", Seconds(timing)},
     });
   }
   const int mode = setup.m_detectMode;
+  const bool modeKnown = setup.m_unitFound && mode >= 0 && mode <= DETECT_RECOVERY;
   return {
       {"loader_version", Utf8(LoaderVersion())},
       {"loader_build", Utf8(LoaderBuildId())},
       {"start", IsoTime(setup.m_runStarted)},
       {"end", IsoTime(end)},
-      {"port", Utf8(setup.m_portName)},
-      {"model", Utf8(setup.m_unit.m_model)},
-      {"build_key", Utf8(setup.m_unit.m_buildKey)},
-      {"serial_number", Utf8(setup.m_serialNumber)},
-      {"config", Utf8(wxString::Format("%08X", setup.m_unit.m_config))},
-      {"detect_mode", mode >= 0 && mode <= DETECT_RECOVERY ? kDetectModeNames[mode] : "unknown"},
+      {"outcome", OutcomeName(outcome)},
+      {"exit_status", exitStatus},
+      // A run refused before it looked for the unit has only the port it was given.
+      {"port", TextOrNull(setup.m_portName.empty() ? setup.m_forcedPort : setup.m_portName)},
+      {"model", TextOrNull(setup.m_unit.m_model)},
+      // A build the loader assumed in place of one the unit did not name is no fact.
+      {"build_key", setup.m_buildAssumed ? json(nullptr) : TextOrNull(setup.m_unit.m_buildKey)},
+      {"serial_number", TextOrNull(setup.m_serialNumber)},
+      {"config", setup.m_configRead ? json(Utf8(wxString::Format("%08X", setup.m_unit.m_config)))
+                                    : json(nullptr)},
+      {"detect_mode", modeKnown ? json(kDetectModeNames[mode]) : json(nullptr)},
       {"from_file", setup.m_fromFile},
       {"modules", modules},
       {"settings_backup", TextOrNull(setup.m_settingsBackupPath)},
@@ -183,21 +219,36 @@ bool AppendHistory(const std::string& line, wxString& message) {
   return false;
 }
 
-}  // namespace
-
-bool WriteRunReport(const CUpgradeSetup& setup, wxString& message) {
+// The report file when one was given, and the history line when toHistory.
+bool WriteRecord(const CUpgradeSetup& setup, RunOutcome outcome, int exitStatus, bool toHistory,
+                 wxString& message) {
   message.clear();
-  const json record = Record(setup, wxDateTime::Now());
+  const json record = Record(setup, outcome, exitStatus, wxDateTime::Now());
   bool ok = true;
   if (!setup.m_reportPath.empty()) {
     ok = WriteReportFile(setup.m_reportPath, Dump(record, 2) + "\n", message);
   }
-  return AppendHistory(Dump(record, -1) + "\n", message) && ok;
+  if (toHistory) ok = AppendHistory(Dump(record, -1) + "\n", message) && ok;
+  return ok;
+}
+
+}  // namespace
+
+int WizardExitStatus(RunOutcome outcome) { return outcome == RunOutcome::Programmed ? 0 : 1; }
+
+bool WriteRunReport(const CUpgradeSetup& setup, RunOutcome outcome, int exitStatus,
+                    wxString& message) {
+  return WriteRecord(setup, outcome, exitStatus, true, message);
 }
 
 void WriteStoppedRunReport(const CUpgradeSetup& setup) {
   wxString unread;
-  WriteRunReport(setup, unread);
+  WriteRunReport(setup, RunOutcome::Cancelled, WizardExitStatus(RunOutcome::Cancelled), unread);
+}
+
+bool WriteRefusedRunReport(const CUpgradeSetup& setup, RunOutcome outcome, int exitStatus,
+                           wxString& message) {
+  return WriteRecord(setup, outcome, exitStatus, false, message);
 }
 
 wxString RunHistoryPath() {

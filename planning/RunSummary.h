@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "run/RunOutcome.h"
+
 class CUpgradeSetup;
 
 enum class SummaryVerdict {
@@ -37,6 +39,9 @@ struct RunSummary {
   // Every row loaded, the main firmware of a recovery among them, and every setting back:
   // only then does the run end as a success (the console's exit status 0).
   bool success = false;
+
+  // The run's outcome once it reached its summary: Programmed on success, Failed otherwise.
+  RunOutcome Outcome() const { return success ? RunOutcome::Programmed : RunOutcome::Failed; }
 
   // The line above the rows (or in their place), translated.
   wxString VerdictText() const;

@@ -74,6 +74,7 @@ DetectOutcome CUnitDetector::Run() {
   if (setup.m_redetect) {
     const wxString model = setup.m_unit.m_model;
     setup.m_unit.Reset();
+    setup.m_configRead = false;
     setup.m_unit.SetModel(model);
   } else if (!setup.m_fromFile) {
     setup.ResetState();
@@ -244,6 +245,7 @@ void CUnitDetector::DiscardWaitingInput() {
 void CUnitDetector::KeepCandidate(size_t index) {
   m_setup.m_portName = m_candidates[index].name;
   m_setup.m_port = std::move(m_candidates[index].port);
+  m_setup.m_unitFound = true;
   // The other candidates close here.
   m_candidates.clear();
 }
@@ -285,7 +287,7 @@ CUnitDetector::ReadOutResult CUnitDetector::ReadOut() {
 
   const wxString config = query(wxT("Video.Config"));
   wxLogMessage("hardware config: %s", config);
-  unit.ParseConfig(config);
+  m_setup.m_configRead = unit.ParseConfig(config);
   const wxString build = query(wxT("Main.Build"));
   wxLogMessage("main build: %s", build);
   unit.ParseBuildKey(build);

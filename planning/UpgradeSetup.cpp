@@ -11,10 +11,12 @@ CUpgradeSetup::CUpgradeSetup() { ResetState(); }
 CUpgradeSetup::~CUpgradeSetup() = default;
 
 void CUpgradeSetup::ResetState() {
+  m_unitFound = false;
   m_detectMode = DETECT_NORMAL;
   m_redetect = false;
   m_mainProgrammed = false;
   m_unit.Reset();
+  m_configRead = false;
   m_serialNumber.clear();
   m_buildAssumed = false;
   m_selected.Reset();

@@ -78,12 +78,17 @@ class CUpgradeSetup {
   // unit is (the port, its name).
   wxString m_portName;
   std::unique_ptr<CComPort> m_port;  // null or the open port the unit was found on
+  // A unit was found in this pass, and m_detectMode says how; until then that is unknown.
+  bool m_unitFound = false;
   int m_detectMode = DETECT_NORMAL;
   // Why the latest detection found nothing, when it knows more than "nothing answered"
   // (ports that would not open, no ports at all, a unit lost mid-way); shown by the
   // not-found step above its usual advice. Empty otherwise.
   wxString m_notFoundReason;
   CBuildInfo m_unit;        // as the unit reported it
+  // The unit answered its configuration word (m_unit.m_config); without an answer the word
+  // there is no fact about the unit.
+  bool m_configRead = false;
   wxString m_serialNumber;  // the unit's "Main.Serial" answer; empty when not asked or none
   // The unit named no build the loader knows, so detection assumed one: its hardware needs a
   // person's confirmation before anything is loaded for it.

@@ -18,8 +18,7 @@ wxString RestoreText(Question question, const QuestionFacts& facts) {
         "The user settings of this <MODEL> were saved before an earlier main firmware load, "
         "but were not restored to the unit:\n\n<FILE>");
   } else {
-    // Its first line alone is what the console shows when nobody is there to answer, so it
-    // says that the copy offered is not the newest.
+    // Its first line says that the copy offered is not the newest.
     text = wxGetTranslation(
         "The user settings of this <MODEL> were saved before an earlier main firmware load, "
         "but were not restored to the unit; the newest copy is damaged, an older one is "
@@ -126,6 +125,10 @@ wxString QuestionText(Question question, const QuestionFacts& facts) {
       text = LumoraNeedsText() + " " + LumoraStickText() + "\nStart the Lumora/OSD upgrade?";
       break;
   }
+  return FillQuestionFacts(text, facts);
+}
+
+wxString FillQuestionFacts(wxString text, const QuestionFacts& facts) {
   // Each placeholder a text has is filled from its facts; the model, as before, last.
   text.Replace("<MODULE>", facts.module);
   text.Replace("<PORT>", facts.port);

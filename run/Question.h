@@ -57,6 +57,10 @@ struct QuestionFacts {
 wxString QuestionCaption(Question question);
 // The question as the user reads it, with its facts filled in.
 wxString QuestionText(Question question, const QuestionFacts& facts);
+// text with each placeholder of facts ("<MODULE>", "<PORT>", "<MODEL>", "<FILE>", "<REASON>",
+// "<DAMAGED>", "<PROBLEM>", "<COUNT>", "<TOTAL>") filled in: the wizard's texts and a face's
+// own wording of a question name the same facts.
+wxString FillQuestionFacts(wxString text, const QuestionFacts& facts);
 
 // What the Lumora card needs, the first sentence of every text that says so (the component
 // page's note, the card's first status and the console's question).

@@ -1,5 +1,6 @@
 // How detection and a programmer end, as the run goes on from there; each face decides what
-// it shows next (the wizard's page, the console's next task).
+// it shows next (the wizard's page, the console's next task). And how a whole run ends, as
+// its record says it.
 #pragma once
 
 enum class DetectOutcome {
@@ -26,4 +27,14 @@ enum class RunStep {
 struct NextStep {
   RunStep step;
   int programmer;  // for RunStep::Programmer: its index in the programmer table
+};
+
+// How a whole run ended: its record's "outcome", from which the console's exit status follows.
+enum class RunOutcome {
+  Programmed,  // every module the run meant to load is loaded and every setting is back
+  Failed,      // a load failed or was ended, or user settings were left off the unit
+  Cancelled,   // the run was stopped (Ctrl-C, a closed terminal, the wizard closed)
+  NoUnit,      // no unit was found, or it was lost before it could be planned for
+  BadInput,    // what the run was given (options, files, the port, the unit's hardware)
+               // cannot be used
 };

@@ -100,6 +100,18 @@ backups() { find data -type f ! -name history.jsonl 2>/dev/null; }
 no_backups_left() {
   [ -z "$(backups)" ] || fail "a settings backup was left: $(backups)"
 }
+# console_words: what the run printed is worded for a console, not for the wizard's buttons.
+console_words() {
+  ! grep -iE "press (yes|no|ok|cancel|previous|the start)" out.txt err.txt ||
+    fail "the output speaks of the wizard's buttons"
+}
+# record_is <jq condition>: the run's report (report.json) meets it, and the history's newest
+# line is the same record.
+record_is() {
+  jq -e "$1" report.json >/dev/null || fail "report.json is not $1: $(cat report.json)"
+  [ "$(tail -n 1 "$(find data -name history.jsonl)" | jq -c .)" = "$(jq -c . report.json)" ] ||
+    fail "the history's newest line is not the report's record"
+}
 # one_error_line <what it says>: the run printed nothing but that one line, on standard error.
 one_error_line() {
   [ "$(wc -l <err.txt)" -eq 1 ] && grep -qF -- "$1" err.txt ||
@@ -162,6 +174,7 @@ outdated)
   jq -e --arg port "$SIM_PTY" '.port == $port and .model == "Q86" and .serial_number != ""
       and ([.modules[] | select(.result == "Program OK")] | length) == 3
       and (.modules[] | select(.component == "Main") | .version_before) == "v1.00"
+      and .outcome == "programmed" and .exit_status == 0
       and .settings_backup == null' report.json >/dev/null || fail "report.json: $(cat report.json)"
   history=$(find data -name history.jsonl)
   [ "$(wc -l <"$history")" -eq 1 ] && [ "$(jq -c . <"$history")" = "$(jq -c . report.json)" ] ||
@@ -239,11 +252,16 @@ ROWS
 on-error)
   # The LCD loader never reports ready: each answer to the failure, without a terminal.
   srec_cat -generate 0x1D000000 0x1D000100 -repeat-string 'LCD. ' -o lcd.hex -Intel
+  # The question is printed whole, the answer the option gave under it.
   run 1 --load-fault no-ready-line -- -lcd lcd.hex -fast
   in_log "terminate selected"
   in_log "result: LCD: Error"
-  in_out "answered cancel (-on-error)"
+  [ "$(grep -A2 "The LCD firmware could not be loaded." out.txt)" = "The LCD firmware could not be loaded.
+Retry loads it again, skip goes on with the next module, cancel ends the remaining loads.
+  answered cancel (-on-error)" ] || fail "the question and its answer are not whole"
+  console_words
   run 1 --load-fault no-ready-line -- -lcd lcd.hex -lumora -on-error skip -fast
+  in_out "  answered skip (-on-error)"
   in_log "skip step selected"
   in_log "result: LCD: Error"
   # Skipped, the run goes on with the next module, which fails the same way.
@@ -281,8 +299,9 @@ interrupt)
   in_log "interrupted by the user"
   # The run's record says the load was stopped, not that it failed.
   tail -n1 "$(find data -name history.jsonl)" |
-    jq -e '.modules[] | select(.component == "Main") | .result == "Stopped"' >/dev/null ||
-    fail "the record does not say the main firmware load was stopped"
+    jq -e '.outcome == "cancelled" and .exit_status == 4 and (.modules[] |
+      select(.component == "Main") | .result == "Stopped" and .outcome == "cancelled")' \
+      >/dev/null || fail "the record does not say the main firmware load was stopped"
   in_log "user settings saved to"
   not_in_log "Restoring"
   not_in_log "removed"
@@ -317,6 +336,13 @@ interrupt)
   signalled_run HUP "Main *10%" 4 --pace 115200 -- -mcu small.s28 -fast
   in_log "interrupted: the terminal was closed"
   in_log "main firmware is incomplete"
+  # Ctrl-C while the port is searched: the record has the port it was given and nothing the
+  # run did not learn (no mode or configuration word that reads like the unit's).
+  signalled_run INT "Looking for" 4 -- -load dsp
+  tail -n1 "$(find data -name history.jsonl)" | jq -e --arg port "$SIM_PTY" '.outcome ==
+    "cancelled" and .port == $port and .detect_mode == null and .config == null
+    and .model == null and .serial_number == null' >/dev/null ||
+    fail "the record of a run stopped in the port search: $(tail -n1 data/*/history.jsonl)"
   # Started under nohup, the same signal leaves the load to go on to its end (the unit's
   # restart after it leaves time for the signal when the line is not paced).
   launch=nohup signalled_run HUP "Main *[0-9]*%" 0 -- -mcu small.s28 -fast
@@ -661,6 +687,73 @@ network)
   status=$?
   [ "$status" -eq 3 ] || fail "exit status $status for an address without a port, not 3"
   in_err "rfc2217://127.0.0.1 is no network port address."
+  ;;
+questions)
+  # Without a terminal each question is printed whole, in the console's words, with the
+  # answer an option gave under it. A main firmware load that fails asks for the unit to be
+  # switched off and on before a retry, and leaves the settings backup.
+  run 1 --main-version v1.00 --main-fault no-ack:3 -- -load main
+  in_out "The main firmware could not be loaded."
+  in_out "Switch the unit off with the power switch at its back, wait at least 5 seconds"
+  in_out "  answered cancel (-on-error)"
+  console_words
+  backup=$PWD/$(backups)
+  [ -n "$backup" ] || fail "no settings backup was left"
+  # The next run is offered those settings with the file's name; the default -restore-backup
+  # no leaves them there, which the summary says with how to restore them, and the run is no
+  # success.
+  run 1 -- -load dsp -report report.json
+  [ "$(grep -A3 "User settings of this Q86" out.txt)" = "User settings of this Q86 were saved \
+before an earlier main firmware load and were never restored to it:
+  $backup
+Restore them now?
+  answered no (-restore-backup)" ] || fail "the backup offer and its answer are not whole"
+  in_log "result: DSP: Program OK"
+  in_out "user settings were not restored; they are kept in $backup"
+  in_out "run loader-cli again with -restore-backup yes"
+  record_is '.outcome == "failed" and .exit_status == 1 and .settings_not_restored > 0'
+  # A damaged backup is named with what is wrong with it; there is nothing to answer.
+  echo "damage" >>"$backup"
+  run 0 -- -load dsp
+  in_out "the file is damaged and cannot be restored:"
+  in_out "  $backup: line "
+  in_out "The file is kept as it is."
+  ! grep -q "answered" out.txt || fail "a notice was answered"
+  # The Lumora card's start is asked (and answered), not left to the wizard's Start button.
+  run 0 -- -lumora -fast
+  in_out "Start the Lumora/OSD upgrade?"
+  in_out "  answered yes (-lumora-start)"
+  in_log "result: Lumora/OSD: Program OK"
+  console_words
+  ;;
+record)
+  # The record of each way a run ends: its outcome and exit status, and null for what the run
+  # did not learn (a file-option run reads no serial number, build or LCD version; a unit in
+  # its boot loader tells no configuration word; no unit tells nothing).
+  srec_cat -generate 0x1D000000 0x1D000100 -repeat-string 'LCD. ' -o lcd.hex -Intel
+  # <status>|<unitsim options>|<loader-cli options>|<jq condition on the record>
+  while IFS='|' read -r status sim_options options condition; do
+    read -r -a sim_list <<<"$sim_options"
+    read -r -a option_list <<<"$options"
+    rm -f report.json
+    run "$status" "${sim_list[@]}" -- "${option_list[@]}" -report report.json
+    record_is "$condition"
+  done <<'ROWS'
+0||-load video|.outcome == "programmed" and .exit_status == 0 and .modules[0].outcome == "programmed" and .detect_mode == "normal" and (.config | test("^[0-9A-F]{8}$"))
+1|--load-fault no-ready-line|-lcd lcd.hex -fast|.outcome == "failed" and .exit_status == 1 and .serial_number == null and .build_key == null and .config == null and (.modules[0] | .outcome == "failed" and .version_before == null and .version_loaded == null)
+2|--silent|-load dsp|.outcome == "no unit" and .exit_status == 2 and .detect_mode == null and .model == null and .config == null
+3|--boot-loader|-load main|.outcome == "bad input" and .exit_status == 3 and .detect_mode == "boot loader" and .config == null
+ROWS
+  # Refused before any detection: the record goes to the report alone, the history keeps the
+  # runs that looked for a unit.
+  history=$(find data -name history.jsonl)
+  lines=$(wc -l <"$history")
+  "$cli" -com /dev/nonexistent-port -load dsp -report report.json >out.txt 2>err.txt </dev/null
+  [ $? -eq 3 ] || fail "a missing port: not status 3"
+  one_error_line "/dev/nonexistent-port does not exist"
+  jq -e '.outcome == "bad input" and .exit_status == 3 and .port == "/dev/nonexistent-port"
+    and .detect_mode == null' report.json >/dev/null || fail "report.json: $(cat report.json)"
+  [ "$(wc -l <"$history")" -eq "$lines" ] || fail "a refused run was added to the history"
   ;;
 *)
   fail "no such case"

@@ -12,6 +12,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "app/UpgradeDialog.h"
@@ -269,18 +271,27 @@ TEST_F(FinishedStepDialogTest, FromFileWithFastClosesWithoutAsking) {
 
 // The run writes its report once, when its summary is up. An unattended run waits on no box
 // when it cannot: an "-auto" run says so in its summary, a "-fast" file run closes all the
-// same; the history has the run either way.
+// same; the history has the run either way, with how it ended (the wizard's exit status in
+// the record is 0 for a run that programmed, 1 for any other).
 TEST_F(FinishedStepDialogTest, AReportThatCannotBeWrittenStopsNoUnattendedRun) {
   const wxString history = CSettingsBackup::Folder() + "/history.jsonl";
   const auto historyLines = [&history] {
     std::ifstream in(history.fn_str());
     return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
   };
+  const auto lastRecord = [&history] {
+    std::ifstream in(history.fn_str());
+    std::string line;
+    for (std::string next; std::getline(in, next);) line = next;
+    return nlohmann::json::parse(line);
+  };
   const wxString report = wxString(testing::TempDir()) + "no-such-folder/run.json";
   const wxString problem =
       "The run report could not be written to " + report + ": No such file or directory.";
   for (const bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "-fast" : "-auto");
+    // The "-auto" run's main firmware failed.
+    const wxString result = fast ? "Program OK" : "Error";
     if (!m_dialog) {
       m_dialog = new upgradeDialog(nullptr, wxID_ANY, kSequence.data());
       m_dialog->Show();
@@ -292,7 +303,7 @@ TEST_F(FinishedStepDialogTest, AReportThatCannotBeWrittenStopsNoUnattendedRun) {
     m_dialog->m_setup.m_fromFile = true;
     m_dialog->m_setup.m_fast = fast;
     m_dialog->m_setup.m_load[COMPONENT_MAIN] = true;
-    m_dialog->m_setup.m_result[COMPONENT_MAIN] = "Program OK";
+    m_dialog->m_setup.m_result[COMPONENT_MAIN] = result;
     LogCapture log;
     m_dialog->GoToStep(kFinishedStep);
     ASSERT_TRUE(m_dialog);
@@ -300,7 +311,7 @@ TEST_F(FinishedStepDialogTest, AReportThatCannotBeWrittenStopsNoUnattendedRun) {
       EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }));
     } else {
       const std::vector<wxString> expected = {"Summary of results:", "Module", "Result", "Main",
-                                              "Program OK", problem, kClosing};
+                                              result, problem, kClosing};
       EXPECT_TRUE(PumpUntil([&] { return Texts(m_dialog->GetContent()) == expected; }));
       m_dialog->Destroy();
       EXPECT_TRUE(PumpUntil([this] { return !m_dialog; }));
@@ -308,6 +319,9 @@ TEST_F(FinishedStepDialogTest, AReportThatCannotBeWrittenStopsNoUnattendedRun) {
     EXPECT_TRUE(answers.GetShown().empty());
     EXPECT_TRUE(log.Contains("could not write run report " + report + ": No such file or directory"));
     EXPECT_EQ(historyLines(), before + 1);
+    const nlohmann::json record = lastRecord();
+    EXPECT_EQ(record["outcome"], fast ? "programmed" : "failed");
+    EXPECT_EQ(record["exit_status"], fast ? 0 : 1);
   }
 }
 

@@ -1,6 +1,7 @@
-// The run report and history: the record's fields for a good and a failed run, a report
-// file that cannot be written, the history across runs, text that is not valid Unicode and
-// the time's offset; what was written is read back as JSON.
+// The run report and history: the record's fields for a good and a failed run, how a run
+// ended, what a run did not learn, a report file that cannot be written, the history across
+// runs, text that is not valid Unicode and the time's offset; what was written is read back as
+// JSON.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/filename.h>
@@ -39,10 +40,10 @@ std::vector<json> HistoryLines(const wxString& folder) {
   return lines;
 }
 
-// The report and history of setup's run; the message on failure is not looked at.
+// The report and history of setup's run, a good one; the message on failure is not looked at.
 bool WriteReport(const CUpgradeSetup& setup) {
   wxString message;
-  return WriteRunReport(setup, message);
+  return WriteRunReport(setup, RunOutcome::Programmed, 0, message);
 }
 
 // Sets kind's time to seconds, as its programmer would over that long.
@@ -53,6 +54,30 @@ void Took(CUpgradeSetup& setup, int kind, std::chrono::milliseconds time) {
   timing.hasStarted = timing.hasFinished = true;
 }
 
+// A unit found normally on a port, with its versions and the catalogue's.
+void FindUnit(CUpgradeSetup& s) {
+  s.m_portName = "/dev/ttyUSB0";
+  s.m_unitFound = true;
+  s.m_unit.SetModel("Q86");
+  s.m_unit.m_buildKey = "Q86-ZP41";
+  s.m_unit.m_config = 0x7010A0B3;
+  s.m_configRead = true;
+  s.m_serialNumber = "SN 004711";
+  s.m_unit.m_versions[VERSION_MAIN] = "1.20";
+  s.m_unit.m_versions[VERSION_DSP] = "2.01";
+  s.m_unit.m_versions[VERSION_VIDEO] = "9.99";
+  s.m_unit.m_versions[VERSION_VIDEO_MCU] = "3.00";
+  s.m_unit.m_versions[VERSION_VIDEO_VXP] = "4.00";
+  s.m_unit.m_versions[VERSION_LUMORA] = "v5";
+  s.m_selected = s.m_unit;
+  s.m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP41;
+  s.m_selected.m_versions[VERSION_MAIN] = "1.30";
+  s.m_selected.m_versions[VERSION_DSP] = "2.02";
+  s.m_selected.m_versions[VERSION_VIDEO_MCU] = "3.10";
+  s.m_selected.m_versions[VERSION_VIDEO_VXP] = "4.10";
+  s.m_selected.m_versions[VERSION_LUMORA] = "v6";
+}
+
 class RunReportTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -61,25 +86,7 @@ class RunReportTest : public testing::Test {
     wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
     CSettingsBackup::SetFolderForTesting(m_folder + "/data");
     wxFileName::Mkdir(m_folder);
-    // A unit found normally on a port, with its versions and the catalogue's.
-    m_setup.m_portName = "/dev/ttyUSB0";
-    m_setup.m_unit.SetModel("Q86");
-    m_setup.m_unit.m_buildKey = "Q86-ZP41";
-    m_setup.m_unit.m_config = 0x7010A0B3;
-    m_setup.m_serialNumber = "SN 004711";
-    m_setup.m_unit.m_versions[VERSION_MAIN] = "1.20";
-    m_setup.m_unit.m_versions[VERSION_DSP] = "2.01";
-    m_setup.m_unit.m_versions[VERSION_VIDEO] = "9.99";
-    m_setup.m_unit.m_versions[VERSION_VIDEO_MCU] = "3.00";
-    m_setup.m_unit.m_versions[VERSION_VIDEO_VXP] = "4.00";
-    m_setup.m_unit.m_versions[VERSION_LUMORA] = "v5";
-    m_setup.m_selected = m_setup.m_unit;
-    m_setup.m_selected.m_choice[CHOICE_VIDEO] = VIDEO_ZP41;
-    m_setup.m_selected.m_versions[VERSION_MAIN] = "1.30";
-    m_setup.m_selected.m_versions[VERSION_DSP] = "2.02";
-    m_setup.m_selected.m_versions[VERSION_VIDEO_MCU] = "3.10";
-    m_setup.m_selected.m_versions[VERSION_VIDEO_VXP] = "4.10";
-    m_setup.m_selected.m_versions[VERSION_LUMORA] = "v6";
+    FindUnit(m_setup);
   }
   void TearDown() override { CSettingsBackup::SetFolderForTesting(wxString()); }
 
@@ -93,6 +100,9 @@ TEST_F(RunReportTest, GoodAndFailedRuns) {
   struct Case {
     const char* name;
     std::function<void(CUpgradeSetup&)> run;
+    RunOutcome outcome;
+    int exitStatus;
+    const char* outcomeName;
     json modules;
     json backup;
     size_t notRestored;
@@ -105,15 +115,17 @@ TEST_F(RunReportTest, GoodAndFailedRuns) {
          Took(s, COMPONENT_MAIN, 95250ms);
          Took(s, COMPONENT_DSP, 12ms);
        },
+       RunOutcome::Programmed, 0, "programmed",
        json::parse(R"([
          {"component": "Main", "version_before": "1.20", "version_loaded": "1.30",
-          "result": "Program OK", "seconds": 95.25},
+          "result": "Program OK", "outcome": "programmed", "seconds": 95.25},
          {"component": "DSP", "version_before": "2.01", "version_loaded": "2.02",
-          "result": "Program OK", "seconds": 0.012}])"),
+          "result": "Program OK", "outcome": "programmed", "seconds": 0.012}])"),
        nullptr, 0},
       // The video MCU's version is its own slot on a ZP41; a module the run stopped before
       // has no result and no time; one whose programmer started and never ended has no time.
-      // A ZP41 carries no Lumora card, so its versions are not shown whatever the unit said.
+      // Only a module loaded has a version loaded. A ZP41 carries no Lumora card, so its
+      // versions are not shown whatever the unit said.
       {"failed",
        [](CUpgradeSetup& s) {
          for (int kind : {COMPONENT_MAIN, COMPONENT_VIDEO1, COMPONENT_VIDEO2, COMPONENT_LUMORA}) {
@@ -127,16 +139,30 @@ TEST_F(RunReportTest, GoodAndFailedRuns) {
          s.m_settingsBackupPath = "/home/u/settings-Q86-SN_004711-20261213-223800.txt";
          s.m_settingsNotRestored = 3;
        },
+       RunOutcome::Failed, 1, "failed",
        json::parse(R"([
          {"component": "Main", "version_before": "1.20", "version_loaded": "1.30",
-          "result": "Program OK", "seconds": 2.0},
-         {"component": "Video MCU", "version_before": "3.00", "version_loaded": "3.10",
-          "result": "Checksum Error", "seconds": 1.5},
-         {"component": "Video VXP", "version_before": "4.00", "version_loaded": "4.10",
-          "result": "", "seconds": null},
-         {"component": "Lumora/OSD", "version_before": "", "version_loaded": "",
-          "result": "", "seconds": null}])"),
+          "result": "Program OK", "outcome": "programmed", "seconds": 2.0},
+         {"component": "Video MCU", "version_before": "3.00", "version_loaded": null,
+          "result": "Checksum Error", "outcome": "failed", "seconds": 1.5},
+         {"component": "Video VXP", "version_before": "4.00", "version_loaded": null,
+          "result": "", "outcome": null, "seconds": null},
+         {"component": "Lumora/OSD", "version_before": null, "version_loaded": null,
+          "result": "", "outcome": null, "seconds": null}])"),
        "/home/u/settings-Q86-SN_004711-20261213-223800.txt", 3},
+      // Ctrl-C in the middle of the video MCU's load: that load was cancelled, not failed, and
+      // the run says so with the console's status for it.
+      {"stopped",
+       [](CUpgradeSetup& s) {
+         s.m_load[COMPONENT_VIDEO1] = true;
+         s.m_result[COMPONENT_VIDEO1] = "Stopped";
+         Took(s, COMPONENT_VIDEO1, 250ms);
+       },
+       RunOutcome::Cancelled, 4, "cancelled",
+       json::parse(R"([
+         {"component": "Video MCU", "version_before": "3.00", "version_loaded": null,
+          "result": "Stopped", "outcome": "cancelled", "seconds": 0.25}])"),
+       nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,6 +172,8 @@ TEST_F(RunReportTest, GoodAndFailedRuns) {
       setup.m_load[kind] = false;
       setup.m_result[kind].clear();
     }
+    setup.m_settingsBackupPath.clear();
+    setup.m_settingsNotRestored = 0;
     c.run(setup);
     setup.m_reportPath = m_folder + "/" + c.name + ".json";
     const std::string before =
@@ -153,7 +181,7 @@ TEST_F(RunReportTest, GoodAndFailedRuns) {
 
     LogCapture log;
     wxString message;
-    ASSERT_TRUE(WriteRunReport(setup, message));
+    ASSERT_TRUE(WriteRunReport(setup, c.outcome, c.exitStatus, message));
     EXPECT_EQ(message, "");
     EXPECT_EQ(log.Lines(),
               (std::vector<wxString>{"run report written to " + setup.m_reportPath,
@@ -164,6 +192,8 @@ TEST_F(RunReportTest, GoodAndFailedRuns) {
     EXPECT_EQ(report["loader_build"], LoaderBuildId().ToStdString());
     EXPECT_EQ(report["start"].get<std::string>().substr(0, 19), before);
     EXPECT_GE(report["end"].get<std::string>(), report["start"].get<std::string>());
+    EXPECT_EQ(report["outcome"], c.outcomeName);
+    EXPECT_EQ(report["exit_status"], c.exitStatus);
     EXPECT_EQ(report["port"], "/dev/ttyUSB0");
     EXPECT_EQ(report["model"], "Q86");
     EXPECT_EQ(report["build_key"], "Q86-ZP41");
@@ -193,6 +223,91 @@ TEST_F(RunReportTest, FromFileInTheBootLoader) {
   EXPECT_EQ(record["modules"][0]["result"], "Error");
 }
 
+// A field the run did not learn is null, not a value that reads like one the unit gave.
+TEST_F(RunReportTest, WhatTheRunDidNotLearnIsNull) {
+  struct Case {
+    const char* name;
+    std::function<void(CUpgradeSetup&)> run;
+    json expected;  // the record's fields that differ from the unit the fixture found
+  };
+  const Case cases[] = {
+      // Ctrl-C while the ports were searched: only the port given is known.
+      {"stopped in the port search",
+       [](CUpgradeSetup& s) {
+         s.ResetState();
+         s.m_portName.clear();
+         s.m_forcedPort = "/dev/ttyUSB3";
+       },
+       json::parse(R"({"port": "/dev/ttyUSB3", "model": null, "build_key": null,
+                       "serial_number": null, "config": null, "detect_mode": null})")},
+      // Program-from-file mode reads only the main firmware's version.
+      {"from a file",
+       [](CUpgradeSetup& s) {
+         s.ResetState();
+         s.m_unitFound = true;
+         s.m_fromFile = true;
+         s.m_unit.SetModel("Q86");
+         s.m_unit.m_versions[VERSION_MAIN] = "1.20";
+         s.m_selected = s.m_unit;
+         s.m_load[COMPONENT_MAIN] = s.m_load[COMPONENT_LCD] = true;
+         s.m_result[COMPONENT_MAIN] = s.m_result[COMPONENT_LCD] = "Program OK";
+       },
+       json::parse(R"({"build_key": null, "serial_number": null, "config": null,
+                       "modules": [
+         {"component": "Main", "version_before": "1.20", "version_loaded": null,
+          "result": "Program OK", "outcome": "programmed", "seconds": null},
+         {"component": "LCD", "version_before": null, "version_loaded": null,
+          "result": "Program OK", "outcome": "programmed", "seconds": null}]})")},
+      // A unit that named no build the loader knows: the build it was taken for is a guess.
+      {"build assumed", [](CUpgradeSetup& s) { s.m_buildAssumed = true; },
+       json::parse(R"({"build_key": null})")},
+      // The boot loader tells no configuration word.
+      {"boot loader",
+       [](CUpgradeSetup& s) {
+         s.m_detectMode = DETECT_BOOT_LOADER;
+         s.m_configRead = false;
+       },
+       json::parse(R"({"config": null, "detect_mode": "boot loader"})")},
+  };
+  const json found = {{"port", "/dev/ttyUSB0"},     {"model", "Q86"},
+                      {"build_key", "Q86-ZP41"},    {"serial_number", "SN 004711"},
+                      {"config", "7010A0B3"},       {"detect_mode", "normal"},
+                      {"modules", json::array()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CUpgradeSetup setup;
+    FindUnit(setup);
+    c.run(setup);
+    ASSERT_TRUE(WriteReport(setup));
+    const json record = HistoryLines(HistoryFolder()).back();
+    json expected = found;
+    expected.update(c.expected);
+    for (const auto& [field, value] : expected.items()) {
+      EXPECT_EQ(record[field], value) << field;
+    }
+  }
+}
+
+// A run refused before it looked for a unit: its record in the report file alone, none
+// without "-report".
+TEST_F(RunReportTest, ARefusedRunGoesToTheReportAlone) {
+  CUpgradeSetup refused;
+  refused.m_forcedPort = "/dev/nonexistent";
+  wxString message;
+  EXPECT_TRUE(WriteRefusedRunReport(refused, RunOutcome::BadInput, 3, message));
+  refused.m_reportPath = m_folder + "/refused.json";
+  ASSERT_TRUE(WriteRefusedRunReport(refused, RunOutcome::BadInput, 3, message));
+  const json report = json::parse(ReadFile(refused.m_reportPath));
+  EXPECT_EQ(report["outcome"], "bad input");
+  EXPECT_EQ(report["exit_status"], 3);
+  EXPECT_EQ(report["port"], "/dev/nonexistent");
+  EXPECT_EQ(report["detect_mode"], nullptr);
+  EXPECT_FALSE(wxFileName::Exists(HistoryFolder() + "/history.jsonl"));
+  // The wizard records any run that did not program what it meant to as 1.
+  EXPECT_EQ(WizardExitStatus(RunOutcome::Programmed), 0);
+  EXPECT_EQ(WizardExitStatus(RunOutcome::NoUnit), 1);
+}
+
 // The run itself is over: a report that cannot be written is said, and the history still
 // gets the run.
 TEST_F(RunReportTest, AReportFileThatCannotBeWritten) {
@@ -209,7 +324,7 @@ TEST_F(RunReportTest, AReportFileThatCannotBeWritten) {
     m_setup.m_reportPath = c.path;
     LogCapture log;
     wxString message;
-    EXPECT_FALSE(WriteRunReport(m_setup, message));
+    EXPECT_FALSE(WriteRunReport(m_setup, RunOutcome::Programmed, 0, message));
     EXPECT_EQ(message, "The run report could not be written to " + c.path + ": " + c.reason + ".");
     EXPECT_TRUE(log.Contains("could not write run report " + c.path + ": " + c.reason));
     // No temporary file is left beside it.
@@ -244,7 +359,7 @@ TEST_F(RunReportTest, HistoryThatCannotBeWrittenIsSaid) {
   std::ofstream(blocked.fn_str()) << "x";
   CSettingsBackup::SetFolderForTesting(blocked);
   wxString message;
-  EXPECT_FALSE(WriteRunReport(m_setup, message));
+  EXPECT_FALSE(WriteRunReport(m_setup, RunOutcome::Programmed, 0, message));
   EXPECT_EQ(message, "The run could not be added to the history in " + blocked +
                          "/history.jsonl: " + blocked + " is not a folder.");
 }
