@@ -385,7 +385,8 @@ four)
   [ -f log.txt ] || fail "no run wrote log.txt"
   for n in 0 1 2 3; do
     pty=${ptys[$n]}
-    own=$(grep -lF "found Q86 on $pty" log*.txt)
+    # A port's name ends where no digit follows: /dev/pts/1 is not /dev/pts/10.
+    own=$(grep -lE "found Q86 on $pty([^0-9]|\$)" log*.txt)
     [ "$(echo "$own" | wc -w)" -eq 1 ] || { fail "$pty is found in: $own"; continue; }
     [ "$own" = log.txt ] || [ "$own" = "log-$(echo "${pty#/dev/}" | tr / _).txt" ] ||
       fail "the run on $pty wrote $own"
@@ -394,7 +395,7 @@ four)
       grep -qF "result: $m: Program OK" "$own" || fail "$own has no \"result: $m: Program OK\""
     done
     for other in "${ptys[@]}"; do
-      [ "$other" = "$pty" ] || ! grep -qF "$other" "$own" || fail "$own names $other"
+      [ "$other" = "$pty" ] || ! grep -qE "$other([^0-9]|\$)" "$own" || fail "$own names $other"
     done
   done
   ;;
