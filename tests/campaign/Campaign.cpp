@@ -19,6 +19,7 @@
 #include "settings/SettingsBackup.h"
 #include "sim/SimFaultPlan.h"
 #include "tests/campaign/CampaignUnit.h"
+#include "tests/support/Ser2netServer.h"
 
 namespace fs = std::filesystem;
 
@@ -104,7 +105,11 @@ class CPointRun {
         m_bound(referenceSeconds + kTimeoutAllowance),
         m_totals(totals),
         m_unit(family, point.bootLoader, point.builtinIdCode),
-        m_dataHome(m_scratch.Path() + "/data") {}
+        m_dataHome(m_scratch.Path() + "/data") {
+    if (point.network != CampaignNetwork::kNone) {
+      m_server = std::make_unique<testsupport::Ser2netServer>(m_unit.Unit().SlavePath());
+    }
+  }
 
   void Run();
 
@@ -132,6 +137,7 @@ class CPointRun {
   ScratchFolder m_scratch;
   CCampaignUnit m_unit;
   const std::string m_dataHome;
+  std::unique_ptr<testsupport::Ser2netServer> m_server;  // after the unit: it serves its line
   Values m_before;
 };
 
@@ -174,6 +180,8 @@ CampaignRunResult CPointRun::Loader(const std::vector<std::string>& options,
   plan.options = options;
   plan.adapter = m_point.adapter;
   plan.replugAfterMs = m_point.replugAfterMs;
+  plan.server = m_server.get();
+  plan.network = m_point.network;
   plan.fileSizeLimit = fileSizeLimit;
   plan.dataHome = m_dataHome;
   plan.endAfterSeconds = m_bound + kEndMargin;
@@ -334,8 +342,8 @@ void CPointRun::CheckRecovered(const std::string& run) {
 }
 
 void CPointRun::Run() {
-  if (!m_unit.IsOk()) {
-    Violation(4, "faulted", "the simulated unit did not start");
+  if (!m_unit.IsOk() || (m_server && !m_server->IsOk())) {
+    Violation(4, "faulted", "the simulated unit or its network server did not start");
     return;
   }
   // A unit without main firmware has no settings to keep: the first firmware brings defaults.
@@ -374,8 +382,10 @@ void CPointRun::Run() {
     m_unit.Faults().Add(fault);
   }
   if (!m_point.interruptAt.empty()) m_unit.InterruptAt(m_point.interruptAt);
+  if (!m_point.networkAt.empty()) m_unit.LineFaultAt(m_point.networkAt);
   CampaignRunResult result = Loader(options, fileSizeLimit, "faulted");
   m_unit.InterruptAt(std::string());
+  m_unit.LineFaultAt(std::string());
   const std::vector<std::string> done = m_unit.Faults().Done();
   std::printf("  faulted run: status %d in %.1f s%s%s\n", result.status, result.seconds,
               done.empty() ? "" : ", fault done: ", done.empty() ? "" : done.front().c_str());
@@ -418,17 +428,28 @@ void CPointRun::Run() {
 
 void RunCampaign(const std::vector<CampaignPoint>& points, CampaignTotals& totals) {
   SetLongWaitScaleForTesting(kLongWaitScale);
-  // The fault-free run of each unit: the images a run should leave and its time.
+  // The fault-free run of each unit, on a local line and through ser2net (whose line is
+  // paced where the local one is not): the images a run should leave and its time.
+  const auto referenceKey = [](const CampaignPoint& point) {
+    return FindFamily(point.family).name +
+           std::string(point.network == CampaignNetwork::kNone ? "" : " over the network");
+  };
   std::map<std::string, std::pair<Values, double>> references;
   for (const CampaignPoint& point : points) {
     const CampaignFamily& family = FindFamily(point.family);
-    if (references.count(family.name) != 0) continue;
+    const std::string key = referenceKey(point);
+    if (references.count(key) != 0) continue;
     CampaignPoint reference;
-    reference.name = std::string("fault-free ") + family.name;
+    reference.name = "fault-free " + key;
     reference.family = family.name;
     ScratchFolder scratch;
     CCampaignUnit unit(family, false, true);
+    std::unique_ptr<testsupport::Ser2netServer> server;
     CampaignRunPlan plan;
+    if (point.network != CampaignNetwork::kNone) {
+      server = std::make_unique<testsupport::Ser2netServer>(unit.Unit().SlavePath());
+      plan.server = server.get();
+    }
     if (*family.load != '\0') plan.options = {"-load", family.load};
     plan.dataHome = scratch.Path();
     plan.endAfterSeconds = 300;
@@ -444,13 +465,13 @@ void RunCampaign(const std::vector<CampaignPoint>& points, CampaignTotals& total
       std::printf("  VIOLATION I2 [%s]: status %d\n%s\n", reference.name.c_str(), result.status,
                   result.output.c_str());
     }
-    references[family.name] = {unit.Images(), result.seconds};
+    references[key] = {unit.Images(), result.seconds};
   }
   for (const CampaignPoint& point : points) {
     std::printf("%s\n", point.name.c_str());
     std::fflush(stdout);
     const CampaignFamily& family = FindFamily(point.family);
-    const auto& [images, seconds] = references[family.name];
+    const auto& [images, seconds] = references[referenceKey(point)];
     CPointRun(point, family, images, seconds, totals).Run();
     totals.points++;
   }

@@ -42,6 +42,10 @@ struct CampaignPoint {
   CampaignAdapter adapter = CampaignAdapter::kSameName;
   int replugAfterMs = 400;  // "pulled for under a second"
   std::string interruptAt;  // Ctrl-C once the unit records an event that starts so
+  // Every run reaches the unit through ser2net on 127.0.0.1, and in the faulted one the
+  // server fails so once the unit records an event that starts with networkAt.
+  CampaignNetwork network = CampaignNetwork::kNone;
+  std::string networkAt;
   CampaignDisk disk = CampaignDisk::kOk;
   std::vector<std::string> options;  // of the faulted run, after its "-load"
   bool planByVersions = false;       // no "-load": the loader's plan chooses

@@ -1,5 +1,6 @@
 // The fault points: each phase of a run for the main firmware and one module of each family,
-// the disk and the adapter, Ctrl-C, and the fourteen cases (marked "case N").
+// the disk and the adapter, Ctrl-C, the network server the unit is reached through, and the
+// issue's fourteen cases (marked "case N").
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ CampaignPoint CtrlC(const std::string& name, const std::string& family, const st
                     bool subset = false) {
   CampaignPoint point = Point(name, family, "", subset);
   point.interruptAt = event;
+  return point;
+}
+
+// The network server the unit is reached through fails once the unit records event.
+CampaignPoint Network(const std::string& name, const std::string& family, CampaignNetwork network,
+                      const std::string& event, bool subset = false) {
+  CampaignPoint point = Point(name, family, "", subset);
+  point.network = network;
+  point.networkAt = event;
   return point;
 }
 
@@ -144,6 +154,31 @@ std::vector<CampaignPoint> MakePoints() {
   readme.builtinIdCode = false;
   readme.options = {"-model", "Q86", "-config", "20000001"};
   p.push_back(readme);
+
+  // The unit on a network serial port: a lost connection is a pulled adapter.
+  using N = CampaignNetwork;
+  const std::string mainBlock = "main firmware: block 40:";
+  const std::string lcdBlock = "LCD controller: block 2:";
+  p.push_back(Network("network: server killed at main block 40, back after 400 ms", "lcd",
+                      N::kKilled, mainBlock, true));
+  p.push_back(Network("network: server killed at lcd block 2, back after 400 ms", "lcd",
+                      N::kKilled, lcdBlock));
+  CampaignPoint netRetry = Network(
+      "network: server killed at lcd block 2, back after 2 s, -on-error retry:3", "lcd",
+      N::kKilled, lcdBlock);
+  netRetry.replugAfterMs = 2000;
+  netRetry.options = {"-on-error", "retry:3"};
+  p.push_back(netRetry);
+  p.push_back(Network("network: connection reset at main block 40 (server restarted at once)",
+                      "lcd", N::kReset, mainBlock));
+  p.push_back(Network("network: connection reset at lcd block 2 (server restarted at once)",
+                      "lcd", N::kReset, lcdBlock));
+  p.push_back(Network("network: server stalled at main block 40, then continued", "lcd",
+                      N::kStallContinued, mainBlock));
+  p.push_back(Network("network: server stalled at main block 40, then killed", "lcd",
+                      N::kStallKilled, mainBlock));
+  p.push_back(Network("network: server stalled at lcd block 2, then continued", "lcd",
+                      N::kStallContinued, lcdBlock));
 
   // Kept backups offered again.
   CampaignPoint nothing =

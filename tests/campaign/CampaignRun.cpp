@@ -19,7 +19,9 @@
 #include "app/ConsoleRun.h"
 #include "app/RunLog.h"
 #include "planning/UpgradeSetup.h"
+#include "programmers/MainProgrammer.h"
 #include "tests/campaign/CampaignUnit.h"
+#include "tests/support/Ser2netServer.h"
 
 namespace {
 
@@ -29,6 +31,39 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kWatchStep = std::chrono::milliseconds(5);
 // After the Ctrl-C sent at the run's end, the child is killed this much later.
 constexpr auto kKillAfterInterrupt = std::chrono::seconds(15);
+// A stalled server stays stopped past the longest acknowledgement bound, the main firmware's.
+constexpr auto kStall = std::chrono::milliseconds(CMainProgrammer::kAckTimeoutMs + 1000);
+
+// The server fails as the plan says; returns when its failure ends (now for a reset).
+Clock::time_point FailServer(const CampaignRunPlan& plan, Clock::time_point now) {
+  testsupport::Ser2netServer& server = *plan.server;
+  switch (plan.network) {
+    case CampaignNetwork::kNone:
+      break;
+    case CampaignNetwork::kKilled:
+      server.Kill();
+      return now + std::chrono::milliseconds(plan.replugAfterMs);
+    case CampaignNetwork::kReset:
+      server.Kill();
+      server.Start();
+      break;
+    case CampaignNetwork::kStallContinued:
+    case CampaignNetwork::kStallKilled:
+      server.Stop();
+      return now + kStall;
+  }
+  return Clock::time_point::max();
+}
+
+// The failure's end: the server is back for the run still going, or for the next one.
+void MendServer(const CampaignRunPlan& plan) {
+  if (plan.network == CampaignNetwork::kStallContinued) {
+    plan.server->Continue();
+  } else {
+    plan.server->Kill();
+    plan.server->Start();
+  }
+}
 
 // The child: one console run, its output and log lines into the two pipes; never returns.
 [[noreturn]] void RunChild(const CampaignRunPlan& plan, const std::string& port, int outFd,
@@ -108,7 +143,7 @@ CampaignRunResult RunConsoleLoader(CCampaignUnit& unit, const CampaignRunPlan& p
     result.output = "campaign: no pipe for the loader's output";
     return result;
   }
-  const std::string port = unit.PortName();
+  const std::string port = plan.server != nullptr ? plan.server->Url() : unit.PortName();
   std::fflush(nullptr);
   const Clock::time_point start = Clock::now();
   const pid_t child = fork();
@@ -131,6 +166,8 @@ CampaignRunResult RunConsoleLoader(CCampaignUnit& unit, const CampaignRunPlan& p
                                             std::chrono::duration<double>(plan.endAfterSeconds));
   Clock::time_point replugAt = Clock::time_point::max();
   Clock::time_point killAt = Clock::time_point::max();
+  Clock::time_point serverBackAt = Clock::time_point::max();
+  bool serverFailed = false;
   int waitStatus = 0;
   for (;;) {
     if (waitpid(child, &waitStatus, WNOHANG) == child) break;
@@ -142,6 +179,13 @@ CampaignRunResult RunConsoleLoader(CCampaignUnit& unit, const CampaignRunPlan& p
         unit.Replug(plan.adapter == CampaignAdapter::kNewName);
         replugAt = Clock::time_point::max();
       }
+    }
+    if (plan.server != nullptr && unit.LineFaultDue() && !serverFailed) {
+      serverFailed = true;
+      serverBackAt = FailServer(plan, now);
+    } else if (now >= serverBackAt) {
+      MendServer(plan);
+      serverBackAt = Clock::time_point::max();
     }
     if (!result.interrupted && (unit.InterruptDue() || now >= end)) {
       kill(child, SIGINT);
@@ -155,6 +199,8 @@ CampaignRunResult RunConsoleLoader(CCampaignUnit& unit, const CampaignRunPlan& p
     std::this_thread::sleep_for(kWatchStep);
   }
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // A run that gave up before the server came back leaves it to the user's next run.
+  if (serverBackAt != Clock::time_point::max()) MendServer(plan);
   drain.join();
   if (!result.killed && WIFEXITED(waitStatus)) result.status = WEXITSTATUS(waitStatus);
   if (WIFSIGNALED(waitStatus)) result.killed = true;

@@ -8,15 +8,32 @@
 #include <vector>
 
 class CCampaignUnit;
+namespace testsupport {
+class Ser2netServer;
+}
 
 // What becomes of the adapter when the unit's line is pulled during the run.
 enum class CampaignAdapter { kSameName, kNewName, kGone };
 
+// What befalls the network serial port server the unit is reached through, once the unit
+// records the point's event.
+enum class CampaignNetwork {
+  kNone,
+  kKilled,          // killed, started again replugAfterMs later
+  kReset,           // killed and started again at once: the connection is reset
+  kStallContinued,  // stopped (SIGSTOP) longer than any acknowledgement bound, then continued
+  kStallKilled,     // stopped as long, then killed and started again
+};
+
 struct CampaignRunPlan {
   std::vector<std::string> options;  // after "-com <port>"
   CampaignAdapter adapter = CampaignAdapter::kSameName;
-  // The user plugs the adapter in again this long after it was pulled.
+  // The user plugs the adapter in again (or starts the server again) this long after it
+  // was pulled (killed).
   int replugAfterMs = 400;
+  // The loader reaches the unit through this server, when there is one, and it fails so.
+  testsupport::Ser2netServer* server = nullptr;
+  CampaignNetwork network = CampaignNetwork::kNone;
   // RLIMIT_FSIZE of the loader, in bytes: writes that would make a file larger fail as on a
   // full disk. Negative: no limit.
   long long fileSizeLimit = -1;

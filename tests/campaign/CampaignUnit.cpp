@@ -149,15 +149,24 @@ void CCampaignUnit::InterruptAt(const std::string& eventStart) {
   m_interruptDue = false;
 }
 
+void CCampaignUnit::LineFaultAt(const std::string& eventStart) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_lineFaultAt = eventStart;
+  m_lineFaultDue = false;
+}
+
 void CCampaignUnit::OnEvent(const CSimEvent& event) {
   m_faults.OnEvent(event);
   // New main firmware starts with the default settings: that is why they are saved and
   // restored. (Recorded outside the text protocol's lock, so the store can be written here.)
   if (event.kind == CSimEventKind::kStage && event.text == "main firmware: done") ResetSettings();
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (!m_interruptAt.empty() && event.text.compare(0, m_interruptAt.size(), m_interruptAt) == 0) {
-    m_interruptDue = true;
-    m_interruptAt.clear();
+  for (auto [start, due] : {std::pair{&m_interruptAt, &m_interruptDue},
+                            std::pair{&m_lineFaultAt, &m_lineFaultDue}}) {
+    if (!start->empty() && event.text.compare(0, start->size(), *start) == 0) {
+      *due = true;
+      start->clear();
+    }
   }
 }
 

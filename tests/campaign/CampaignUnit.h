@@ -68,6 +68,9 @@ class CCampaignUnit {
   // starts with this; Interrupt() says when.
   void InterruptAt(const std::string& eventStart);
   bool InterruptDue() const { return m_interruptDue; }
+  // The same for the fault of the network server the unit is reached through.
+  void LineFaultAt(const std::string& eventStart);
+  bool LineFaultDue() const { return m_lineFaultDue; }
 
   // Every key of the loader's settings table back to its default, as new main firmware has
   // them. Not while a piece records an event (the text protocol's lock).
@@ -91,7 +94,9 @@ class CCampaignUnit {
   std::shared_ptr<CSimZp61Module> m_zp61;
   std::shared_ptr<CSimVideoMcu> m_videoMcu;
   std::shared_ptr<CSimVxp> m_vxp;
-  mutable std::mutex m_mutex;  // guards m_interruptAt
+  mutable std::mutex m_mutex;  // guards m_interruptAt and m_lineFaultAt
   std::string m_interruptAt;
   std::atomic<bool> m_interruptDue{false};
+  std::string m_lineFaultAt;
+  std::atomic<bool> m_lineFaultDue{false};
 };

@@ -1,7 +1,8 @@
 // Local TCP helpers, and a real network serial port server for tests and benchmarks in one
 // process: ser2net serving
 // one line (a simulated unit's pseudo-terminal) by RFC 2217 on a free port of 127.0.0.1, for
-// as long as the object lives. The wait for it to listen is bounded. No test framework here:
+// as long as the object lives; it can be killed, stalled and started again on the same port,
+// as a server on the network fails. The wait for it to listen is bounded. No test framework here:
 // the network port benchmark uses it too.
 #pragma once
 
@@ -85,25 +86,51 @@ class Ser2netServer {
             "  connector: serialdev,%s,115200n81,local\n",
             m_port, line.c_str());
     fclose(file);
-    const char* argv[] = {"ser2net", "-n", "-u", "-c", m_config.c_str(), nullptr};
-    if (posix_spawnp(&m_pid, "ser2net", nullptr, nullptr, const_cast<char**>(argv), environ) !=
-        0) {
-      m_pid = 0;
-      return;
-    }
-    // Not by connecting: a client makes ser2net open the line, and for a while after it
-    // has gone ser2net would still read what the unit says there.
-    m_ok = WaitFor([this] { return IsListening(m_port); });
+    Start();
   }
   ~Ser2netServer() {
     if (m_pid > 0) {
       kill(m_pid, SIGTERM);
+      kill(m_pid, SIGCONT);  // a stopped server takes its SIGTERM only once continued
       waitpid(m_pid, nullptr, 0);
     }
     remove(m_config.c_str());
   }
   Ser2netServer(const Ser2netServer&) = delete;
   Ser2netServer& operator=(const Ser2netServer&) = delete;
+
+  // Starts the server again, on its old port, after Kill(). False when it does not listen.
+  bool Start() {
+    if (m_pid > 0) return m_ok;
+    const char* argv[] = {"ser2net", "-n", "-u", "-c", m_config.c_str(), nullptr};
+    if (posix_spawnp(&m_pid, "ser2net", nullptr, nullptr, const_cast<char**>(argv), environ) !=
+        0) {
+      m_pid = 0;
+      return m_ok = false;
+    }
+    // Not by connecting: a client makes ser2net open the line, and for a while after it
+    // has gone ser2net would still read what the unit says there.
+    m_ok = WaitFor([this] { return IsListening(m_port); });
+    return m_ok;
+  }
+  // The server dies at once, as a machine that loses its power: its clients' connections
+  // are reset.
+  void Kill() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = 0;
+    m_ok = false;
+  }
+  // The server stalls (SIGSTOP): its connections stay open and carry nothing until
+  // Continue().
+  void Stop() {
+    if (m_pid > 0) kill(m_pid, SIGSTOP);
+  }
+  void Continue() {
+    if (m_pid > 0) kill(m_pid, SIGCONT);
+  }
+  bool IsRunning() const { return m_pid > 0; }
 
   bool IsOk() const { return m_ok; }
   int Port() const { return m_port; }
