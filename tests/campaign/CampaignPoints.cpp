@@ -159,8 +159,10 @@ std::vector<CampaignPoint> MakePoints() {
   using N = CampaignNetwork;
   const std::string mainBlock = "main firmware: block 40:";
   const std::string lcdBlock = "LCD controller: block 2:";
+  // None is in the test command's subset: through ser2net the line is paced, so each run
+  // takes a minute; the console's network test kills and restarts the server there.
   p.push_back(Network("network: server killed at main block 40, back after 400 ms", "lcd",
-                      N::kKilled, mainBlock, true));
+                      N::kKilled, mainBlock));
   p.push_back(Network("network: server killed at lcd block 2, back after 400 ms", "lcd",
                       N::kKilled, lcdBlock));
   CampaignPoint netRetry = Network(
